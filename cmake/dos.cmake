@@ -1,0 +1,50 @@
+# Real-mode DOS programs built by the host g++ with -m16 in the tiny model:
+# one 64 KiB segment, CS = DS = ES = SS, code at offset 100h.
+set(DOS_OUT_DIR ${CMAKE_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${DOS_OUT_DIR})
+
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+  -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib
+  -fno-threadsafe-statics -fno-jump-tables
+  -ffunction-sections -fdata-sections
+  -mno-red-zone -mpreferred-stack-boundary=2 -g
+  -Wall -Wextra -Werror)
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/com.ld)
+
+# Objects compiled for DOS. add_dos_objects(<name> <sources...>) makes an
+# OBJECT library that DOS programs can link.
+function(add_dos_objects name)
+  add_library(${name} OBJECT ${ARGN})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}> $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PUBLIC TAM_DOS=1)
+endfunction()
+
+# add_dos_program(<target> <OUTPUT BASENAME> SOURCES <...> OBJECTS <object libs...>)
+# Builds ${DOS_OUT_DIR}/<BASENAME>.elf and the flat <BASENAME>.COM beside it.
+function(add_dos_program target)
+  cmake_parse_arguments(P "" "OUTPUT" "SOURCES;OBJECTS" ${ARGN})
+  set(objs)
+  foreach(lib ${P_OBJECTS})
+    list(APPEND objs $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  add_executable(${target} ${P_SOURCES} ${objs})
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}> $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE TAM_DOS=1)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${P_OUTPUT}.elf SUFFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${DOS_OUT_DIR}
+    LINK_DEPENDS ${DOS_LINKER_SCRIPT})
+  # Link with ld directly: no host start files or libraries.
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_options(${target} PRIVATE
+    -m16 -nostdlib -nostartfiles -static -Wl,-m,elf_i386 -Wl,-T,${DOS_LINKER_SCRIPT}
+    -Wl,--gc-sections -Wl,-Map,${DOS_OUT_DIR}/${P_OUTPUT}.map -Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,-z,noexecstack)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND objcopy -O binary $<TARGET_FILE:${target}> ${DOS_OUT_DIR}/${P_OUTPUT}.COM
+    COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_OUT_DIR}/${P_OUTPUT}.COM -P ${CMAKE_SOURCE_DIR}/cmake/check_com.cmake
+    BYPRODUCTS ${DOS_OUT_DIR}/${P_OUTPUT}.COM
+    VERBATIM)
+endfunction()

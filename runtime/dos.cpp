@@ -1,0 +1,102 @@
+#include "runtime/dos.h"
+
+#include <stdarg.h>
+
+#include "runtime/args.h"
+#include "runtime/far.h"
+#include "runtime/format.h"
+#include "runtime/io.h"
+#include "runtime/regs.h"
+#include "runtime/string.h"
+
+Regs regs_init() {
+    Regs r;
+    memset(&r, 0, sizeof r);
+    uint16_t s = own_segment();
+    r.ds = s;
+    r.es = s;
+    r.fs = s;
+    r.gs = s;
+    return r;
+}
+
+void dos_write_stdout(const char* text, uint16_t n) {
+    while (n) {
+        Regs r = regs_init();
+        r.ah = 0x40;
+        r.bx = 1;
+        r.cx = n;
+        r.dx = (uint16_t)(uintptr_t)text;
+        intcall(0x21, &r, &r);
+        if (r.carry() || r.ax == 0 || r.ax > n) return;  // nothing more can be written
+        text += r.ax;
+        n = (uint16_t)(n - r.ax);
+    }
+}
+
+void put_text(const char* text) { dos_write_stdout(text, rt_strlen(text)); }
+
+void put_line(const char* text) {
+    put_text(text);
+    dos_write_stdout("\r\n", 2);
+}
+
+void put_linef(const char* fmt, ...) {
+    char line[160];
+    va_list ap;
+    va_start(ap, fmt);
+    rt_vformat(line, sizeof line, fmt, ap);
+    va_end(ap);
+    put_line(line);
+}
+
+void dos_exit(uint8_t status) {
+    Regs r = regs_init();
+    r.ax = (uint16_t)(0x4C00 | status);
+    intcall(0x21, &r, &r);
+    for (;;) asm volatile("hlt");
+}
+
+DosVersion dos_version() {
+    Regs r = regs_init();
+    r.ax = 0x3000;
+    intcall(0x21, &r, &r);
+    return DosVersion{r.al, r.ah};
+}
+
+uint16_t own_psp_segment() { return own_segment(); }
+
+void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+    uint8_t* d = (uint8_t*)dst;
+    for (uint16_t i = 0; i < n; ++i) d[i] = far_read8(seg, (uint16_t)(off + i));
+}
+
+void far_copy_out(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+    const uint8_t* s = (const uint8_t*)src;
+    for (uint16_t i = 0; i < n; ++i) far_write8(seg, (uint16_t)(off + i), s[i]);
+}
+
+void far_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) far_write16(seg, (uint16_t)(off + 2 * i), value);
+}
+
+// Start-up, after the processor check and the BSS clear in crt0.S.
+extern "C" {
+uint32_t rt_initial_sp;
+uint16_t rt_seg;
+
+// The stack interrupt bodies use when they come in on someone else's.
+alignas(4) static uint8_t rt_int_stack[1536];
+uint32_t rt_int_stack_top;
+
+[[noreturn]] void rt_start_c() {
+    rt_int_stack_top = (uint32_t)(uintptr_t)(rt_int_stack + sizeof rt_int_stack);
+    static char arg_text[128];
+    static char* argv[kMaxArgs + 1];
+    uint8_t len = far_read8(rt_seg, 0x80);
+    char tail[128];
+    far_copy_in(tail, rt_seg, 0x81, len > 127 ? 127 : len);
+    int argc = split_args(tail, len > 127 ? 127 : len, arg_text, argv);
+    dos_exit((uint8_t)dos_main(argc, argv));
+}
+}

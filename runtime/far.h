@@ -1,0 +1,51 @@
+// Memory outside our segment (video memory, BIOS data area, other programs'
+// PSPs and environments). FS is loaded for each access; no other code in the
+// programs writes segment registers.
+#pragma once
+#include <stdint.h>
+
+struct FarPtr {  // laid out as DOS stores vectors: offset, then segment
+    uint16_t off;
+    uint16_t seg;
+};
+static_assert(sizeof(FarPtr) == 4);
+
+inline bool operator==(FarPtr a, FarPtr b) { return a.off == b.off && a.seg == b.seg; }
+
+inline uint8_t far_read8(uint16_t seg, uint16_t off) {
+    uint8_t v;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(seg), "r"((uint32_t)off) : "memory");
+    return v;
+}
+inline uint16_t far_read16(uint16_t seg, uint16_t off) {
+    uint16_t v;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(v) : "r"(seg), "r"((uint32_t)off) : "memory");
+    return v;
+}
+inline uint32_t far_read32(uint16_t seg, uint16_t off) {
+    uint32_t v;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0" : "=r"(v) : "r"(seg), "r"((uint32_t)off) : "memory");
+    return v;
+}
+inline void far_write8(uint16_t seg, uint16_t off, uint8_t v) {
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)" : : "r"(seg), "r"((uint32_t)off), "q"(v) : "memory");
+}
+inline void far_write16(uint16_t seg, uint16_t off, uint16_t v) {
+    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)" : : "r"(seg), "r"((uint32_t)off), "r"(v) : "memory");
+}
+inline void far_write32(uint16_t seg, uint16_t off, uint32_t v) {
+    asm volatile("movw %w0, %%fs\n\tmovl %2, %%fs:(%1)" : : "r"(seg), "r"((uint32_t)off), "r"(v) : "memory");
+}
+inline FarPtr far_read_ptr(uint16_t seg, uint16_t off) {
+    uint32_t v = far_read32(seg, off);
+    return FarPtr{(uint16_t)v, (uint16_t)(v >> 16)};
+}
+inline void far_write_ptr(uint16_t seg, uint16_t off, FarPtr p) {
+    far_write32(seg, off, (uint32_t)p.off | ((uint32_t)p.seg << 16));
+}
+
+// Copies between far memory and our own segment.
+void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n);
+void far_copy_out(uint16_t seg, uint16_t off, const void* src, uint16_t n);
+// Word fill of far memory (screen cells).
+void far_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t count);

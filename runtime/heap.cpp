@@ -1,0 +1,101 @@
+#include "runtime/heap.h"
+
+#ifdef TAM_DOS
+extern "C" char _end[];
+extern "C" uint32_t rt_initial_sp;
+
+namespace {
+// Blocks are preceded by a header; free blocks form a list in address order.
+struct Block {
+    uint16_t size;  // bytes, header included
+    Block* next;    // free list only
+};
+static_assert(sizeof(Block) <= 8);
+
+constexpr uint16_t kHeader = 4;       // size word + padding for alignment
+constexpr uint16_t kStackReserve = 4096;
+
+Block* free_list = nullptr;
+uint16_t heap_top = 0;  // first byte not yet carved
+uint16_t heap_limit = 0;
+uint16_t high_water = 0;
+
+void heap_setup() {
+    heap_top = (uint16_t)(((uintptr_t)_end + 15u) & ~15u);
+    uint16_t sp = (uint16_t)rt_initial_sp;
+    heap_limit = sp > heap_top + kStackReserve ? (uint16_t)(sp - kStackReserve) : heap_top;
+    high_water = heap_top;
+}
+}  // namespace
+
+void* rt_alloc(uint16_t size) {
+    if (heap_limit == 0) heap_setup();
+    if (size > 0xF000) return nullptr;
+    uint16_t need = (uint16_t)((size + kHeader + 3u) & ~3u);
+    if (need < sizeof(Block)) need = sizeof(Block);
+    Block** link = &free_list;
+    for (Block* b = free_list; b; link = &b->next, b = b->next) {
+        if (b->size >= need) {
+            if (b->size - need >= 16) {
+                Block* rest = (Block*)((char*)b + need);
+                rest->size = (uint16_t)(b->size - need);
+                rest->next = b->next;
+                *link = rest;
+                b->size = need;
+            } else {
+                *link = b->next;
+            }
+            return (char*)b + kHeader;
+        }
+    }
+    if ((uint32_t)heap_top + need > heap_limit) return nullptr;
+    Block* b = (Block*)(uintptr_t)heap_top;
+    b->size = need;
+    heap_top = (uint16_t)(heap_top + need);
+    if (heap_top > high_water) high_water = heap_top;
+    return (char*)b + kHeader;
+}
+
+void rt_free(void* p) {
+    if (!p) return;
+    Block* b = (Block*)((char*)p - kHeader);
+    // Insert in address order and merge with the neighbours.
+    Block* prev = nullptr;
+    Block* next = free_list;
+    while (next && next < b) {
+        prev = next;
+        next = next->next;
+    }
+    b->next = next;
+    if (prev) prev->next = b; else free_list = b;
+    if (next && (char*)b + b->size == (char*)next) {
+        b->size = (uint16_t)(b->size + next->size);
+        b->next = next->next;
+    }
+    if (prev && (char*)prev + prev->size == (char*)b) {
+        prev->size = (uint16_t)(prev->size + b->size);
+        prev->next = b->next;
+    }
+}
+
+uint16_t rt_heap_high_water() {
+    if (heap_limit == 0) heap_setup();
+    return high_water;
+}
+
+#else
+#include <cstdlib>
+
+namespace {
+int fail_after = -1;
+}
+
+void* rt_alloc(uint16_t size) {
+    if (fail_after == 0) return nullptr;
+    if (fail_after > 0) --fail_after;
+    return std::malloc(size ? size : 1);
+}
+void rt_free(void* p) { std::free(p); }
+uint16_t rt_heap_high_water() { return 0; }
+void rt_heap_fail_after(int n) { fail_after = n; }
+#endif

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds the programs and the emulated PC, and starts
+# the emulated PC at the DOS prompt with both programs on drive C:.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+echo "Built build/dos/TAM-MIX.COM and build/dos/TAM-SET.COM."
+if [ -x build/tam-emu ]; then
+  exec build/tam-emu "$@"
+fi
