@@ -9,7 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libncurses-dev
   console-data
-  mtools dosfstools zip
+  mtools dosfstools zip unzip
 )
 
 missing=()
