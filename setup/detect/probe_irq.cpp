@@ -1,0 +1,89 @@
+// Interrupt test: hook the line's vector with a handler of our own, unmask
+// the line, make sure nothing else is firing on it, then ask the DSP for its
+// interrupt and see whether the handler caught it. Vector and mask register
+// are put back exactly as they were.
+#include "runtime/intstub.h"
+#include "runtime/io.h"
+#include "runtime/vectors.h"
+#include "setup/detect/detect.h"
+
+namespace {
+
+constexpr uint8_t kDspRaiseInterrupt = 0xF2;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint16_t kMasterCommand = 0x20;
+constexpr uint16_t kSlaveCommand = 0xA0;
+constexpr uint16_t kTickCounterSeg = 0x0040;
+constexpr uint16_t kTickCounterOff = 0x006C;
+
+}  // namespace
+
+// The vector the handler displaces; the handler itself never passes the
+// interrupt on.
+FarPtr irq_probe_prev;
+
+extern "C" int irq_probe_body(IntFrame*) {
+    (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));
+    // -n becomes n; a second interrupt turns it back, so a line that keeps
+    // firing does not pass.
+    detect_state.irq = (int16_t)-detect_state.irq;
+    if ((uint16_t)detect_state.irq >= 8) outb(kSlaveCommand, kEndOfInterrupt);
+    outb(kMasterCommand, kEndOfInterrupt);
+    return RT_IRET;
+}
+
+RT_INT_STUB(irq_probe_isr, irq_probe_body, irq_probe_prev)
+
+void irq_setup(int16_t n) {
+    detect_state.irq = n;
+    detect_state.irq_mask_bit = (uint8_t)(1u << (n & 7));
+    uint16_t vector = (uint16_t)((n & 0x0F) + 8);
+    if (vector >= 0x10) vector = (uint16_t)(vector + 0x60);
+    detect_state.irq_vector = vector;
+    detect_state.pic_mask_port = (n & 8) ? 0xA1 : 0x21;
+}
+
+FarPtr get_vector(uint16_t v) { return table_get_vector((uint8_t)v); }
+
+void set_vector(uint16_t v, FarPtr handler) { table_set_vector((uint8_t)v, handler); }
+
+void wait_ticks(int16_t n) {
+    uint16_t start = far_read16(kTickCounterSeg, kTickCounterOff);
+    for (;;) {
+        int16_t moved = (int16_t)(far_read16(kTickCounterSeg, kTickCounterOff) - start);
+        if (moved < 0) moved = (int16_t)-moved;
+        if (moved >= n) return;
+    }
+}
+
+int16_t probe_irq() {
+    bool enabled_on_entry = irq_enabled();
+    irq_setup(detect_state.irq);
+    detect_state.irq = (int16_t)-detect_state.irq;
+    FarPtr old_vector = get_vector(detect_state.irq_vector);
+
+    cli();
+    (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));  // a DSP interrupt left pending
+    set_vector(detect_state.irq_vector, far_address_of(irq_probe_isr));
+    detect_state.saved_pic_mask = inb(detect_state.pic_mask_port);
+    outb(detect_state.pic_mask_port, (uint8_t)(detect_state.saved_pic_mask & ~detect_state.irq_mask_bit));
+    sti();
+
+    wait_ticks(3);
+    if (detect_state.irq >= 0) {
+        // Something other than the DSP raised the line.
+        detect_state.irq = 0;
+    } else {
+        dsp_write(kDspRaiseInterrupt);
+        wait_ticks(3);
+        if (detect_state.irq < 0) {
+            (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));  // a late one
+            detect_state.irq = 0;
+        }
+    }
+
+    outb(detect_state.pic_mask_port, detect_state.saved_pic_mask);
+    set_vector(detect_state.irq_vector, old_vector);
+    if (enabled_on_entry) sti(); else cli();
+    return detect_state.irq;
+}
