@@ -1,22 +1,8 @@
-// The detection state, and the DSP and FM chip access the three tests share.
+// The DSP and FM chip access the three tests share.
 // Every wait here is a bounded number of port reads, so an empty address
 // answers quickly instead of hanging the program.
 #include "runtime/io.h"
 #include "setup/detect/detect.h"
-
-DetectState detect_state = {
-    .base_port = 0x220,
-    .irq = 0,
-    .dma_channel = 1,
-    .irq_vector = 0,
-    .pic_mask_port = 0x21,
-    .irq_mask_bit = 0,
-    .saved_pic_mask = 0,
-    .dma_address_port = 2,
-    .dma_page_port = 0x83,
-    .fm_index_delay = 100,
-    .fm_data_delay = 600,
-};
 
 namespace {
 

@@ -16,8 +16,6 @@ constexpr uint8_t kDmaMaskOn = 0x04;
 // Single transfer, address increment, no auto-initialisation, into memory.
 constexpr uint8_t kDmaModeIntoMemory = 0x45;
 
-constexpr uint8_t kDmaPagePorts[4] = {0x87, 0x83, 0x81, 0x82};
-
 constexpr uint8_t kDspTimeConstant = 0x40;
 constexpr uint8_t kTimeConstant = 0xA6;
 constexpr uint8_t kDspInputByDma = 0x24;
@@ -50,17 +48,6 @@ extern "C" int dma_probe_body(IntFrame*) {
 }
 
 RT_INT_STUB(dma_probe_isr, dma_probe_body, dma_probe_prev)
-
-void dma_setup(int16_t c) {
-    detect_state.dma_channel = c;
-    detect_state.dma_address_port = (uint16_t)((c & 3) * 2);
-    detect_state.dma_page_port = kDmaPagePorts[c & 3];
-}
-
-PhysicalAddress physical_address(uint16_t segment, uint16_t offset) {
-    uint32_t linear = ((uint32_t)segment << 4) + offset;
-    return PhysicalAddress{(uint8_t)((linear >> 16) & 0x0F), (uint16_t)linear};
-}
 
 void program_dma(uint16_t offset, uint8_t page, uint16_t count, uint8_t mode) {
     uint8_t c = channel();

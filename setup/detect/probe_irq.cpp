@@ -34,15 +34,6 @@ extern "C" int irq_probe_body(IntFrame*) {
 
 RT_INT_STUB(irq_probe_isr, irq_probe_body, irq_probe_prev)
 
-void irq_setup(int16_t n) {
-    detect_state.irq = n;
-    detect_state.irq_mask_bit = (uint8_t)(1u << (n & 7));
-    uint16_t vector = (uint16_t)((n & 0x0F) + 8);
-    if (vector >= 0x10) vector = (uint16_t)(vector + 0x60);
-    detect_state.irq_vector = vector;
-    detect_state.pic_mask_port = (n & 8) ? 0xA1 : 0x21;
-}
-
 FarPtr get_vector(uint16_t v) { return table_get_vector((uint8_t)v); }
 
 void set_vector(uint16_t v, FarPtr handler) { table_set_vector((uint8_t)v, handler); }
