@@ -1,0 +1,148 @@
+#include "setup/startup_file/pattern.h"
+
+namespace {
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+inline unsigned char fold(char c) {
+    unsigned char u = (unsigned char)c;
+    return (u >= 'A' && u <= 'Z') ? (unsigned char)(u + 32) : u;
+}
+
+inline bool same_char(char a, char b) { return fold(a) == fold(b); }
+
+enum class Kind : uint8_t { Ordinary, Blanks, Any, End, Star };
+
+struct Element {
+    Kind kind;
+    char ch;          // Ordinary: the character to match
+    uint16_t length;  // pattern characters the element takes
+};
+
+// Reads the element at p (a leading "^" has been dealt with by the caller).
+Element element_at(const char* p) {
+    if (*p == '~') {
+        // A lone "~" at the very end stands for itself.
+        if (p[1] == 0) return Element{Kind::Ordinary, '~', 1};
+        return Element{Kind::Ordinary, p[1], 2};
+    }
+    if (is_blank(*p)) {
+        uint16_t n = 0;
+        while (is_blank(p[n])) ++n;
+        return Element{Kind::Blanks, 0, n};
+    }
+    if (*p == '?') return Element{Kind::Any, 0, 1};
+    if (*p == '$' && p[1] == 0) return Element{Kind::End, 0, 1};
+    if (*p == '*') return Element{Kind::Star, 0, 1};
+    return Element{Kind::Ordinary, *p, 1};
+}
+
+uint16_t line_length(const char* s) {
+    uint16_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// `allow_anchor` is false for the rest of a pattern after "*": a "^" there
+// is an ordinary character.
+MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
+    const MatchResult none{false, 0, 0};
+    if (*pattern == 0) return MatchResult{true, 0, 0};
+
+    bool anchored = false;
+    if (allow_anchor && *pattern == '^') {
+        anchored = true;
+        ++pattern;
+        if (*pattern == 0) return none;
+    }
+
+    const uint16_t len = line_length(line);
+    uint16_t pos = 0;       // text position
+    bool begun = false;     // has the current attempt begun?
+    uint16_t start = 0;     // where it began
+    const char* p = pattern;
+
+    while (*p) {
+        Element e = element_at(p);
+        const bool in_place = anchored || begun;
+        const uint16_t element_start = pos;
+        bool ok = true;
+
+        switch (e.kind) {
+        case Kind::Ordinary:
+            if (in_place) {
+                ok = pos < len && same_char(line[pos], e.ch);
+                if (ok) ++pos;
+            } else {
+                while (pos < len && !same_char(line[pos], e.ch)) ++pos;
+                if (pos >= len) return none;
+                start = pos;
+                begun = true;
+                ++pos;
+            }
+            break;
+        case Kind::Blanks:
+            if (in_place) {
+                ok = pos < len && is_blank(line[pos]);
+            } else {
+                while (pos < len && !is_blank(line[pos])) ++pos;
+                if (pos >= len) return none;
+                start = pos;
+                begun = true;
+            }
+            if (ok) {
+                while (pos < len && is_blank(line[pos])) ++pos;
+            }
+            break;
+        case Kind::Any:
+            ok = pos < len;
+            if (ok) ++pos;
+            break;
+        case Kind::End:
+            if (in_place) {
+                ok = pos == len;
+            } else {
+                pos = len;
+            }
+            break;
+        case Kind::Star:
+            if (p[1] == 0) {
+                // Nothing follows: the stretch runs to the end of the line.
+                pos = len;
+            } else {
+                MatchResult sub = match(line + pos, p + 1, false);
+                if (sub.found) {
+                    if (!begun) {
+                        start = element_start;
+                        begun = true;
+                    }
+                    return MatchResult{true, start, (uint16_t)(pos + sub.start + sub.length - start)};
+                }
+                ok = false;
+            }
+            break;
+        }
+
+        if (ok) {
+            if (!begun) {
+                start = element_start;
+                begun = true;
+            }
+            p += e.length;
+            continue;
+        }
+
+        // The element failed: an anchored pattern is done; an unanchored
+        // one starts over one character after the failed attempt.
+        if (anchored || !begun) return none;
+        pos = (uint16_t)(start + 1);
+        if (pos > len) return none;
+        begun = false;
+        p = pattern;
+    }
+    return MatchResult{true, start, (uint16_t)(pos - start)};
+}
+
+}  // namespace
+
+MatchResult find_pattern(const char* line, const char* pattern) { return match(line, pattern, true); }

@@ -1,0 +1,24 @@
+// The small pattern language the start-up file editor finds lines with:
+//
+//   ^      as the first character: the match must begin the line
+//   ~c     the character c literally (^ $ * ? ~ or one blank)
+//   blanks a run of spaces/tabs matches any run of one or more blanks
+//   ?      any one character
+//   $      as the last character: the end of the line
+//   *rest  any stretch of text up to the first place where rest matches
+//
+// Letters a-z compare without regard to case; every other byte exactly.
+// There is no backtracking inside an attempt: a blank run takes every blank
+// and "*" takes the first place where the rest matches. An unanchored
+// pattern whose attempt fails is tried again one character further on.
+#pragma once
+#include <stdint.h>
+
+struct MatchResult {
+    bool found;
+    uint16_t start;   // offset of the first matched character in the line
+    uint16_t length;  // number of characters matched
+};
+
+// `line` is one zero-terminated line (without its line end).
+MatchResult find_pattern(const char* line, const char* pattern);

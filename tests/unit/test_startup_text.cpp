@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/startup_file/env_line.h"
+#include "setup/startup_file/text_mode.h"
+
+namespace {
+
+TEST(EnvLine, ValueAndLine) {
+    char buf[ENV_LINE_SIZE];
+    struct Case {
+        uint16_t port;
+        int irq, dma;
+        const char* value;
+    } cases[] = {
+        {0x220, 7, 1, "A220 I7 D1 T2"},
+        {0x240, 10, 0, "A240 I10 D0 T2"},
+        {0x240, 5, 3, "A240 I5 D3 T2"},
+    };
+    for (const Case& c : cases) {
+        format_env_value(buf, ENV_VALUE_SIZE, c.port, c.irq, c.dma);
+        EXPECT_STREQ(c.value, buf);
+        format_env_line(buf, sizeof buf, c.port, c.irq, c.dma);
+        EXPECT_EQ(std::string("SET TAMBREL=") + c.value + "\n", buf);
+    }
+}
+
+TEST(EnvLine, BackupName) {
+    struct Case {
+        const char* path;
+        const char* want;
+    } cases[] = {
+        {"\\AUTOEXEC.BAT", "\\AUTOEXEC.B~K"},
+        {"C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.B~K"},
+        {"\\AUTOEXEC", "\\AUTOEXEC.B~K"},
+        {"\\A.B\\AUTOEXEC", "\\A.B\\AUTOEXEC.B~K"},  // a dot in a directory is no extension
+        {"X.Y.Z", "X.Y.B~K"},
+    };
+    for (const Case& c : cases) {
+        char buf[80];
+        ASSERT_TRUE(backup_name(c.path, buf, sizeof buf)) << c.path;
+        EXPECT_STREQ(c.want, buf);
+    }
+    char small[13];
+    EXPECT_FALSE(backup_name("\\AUTOEXEC.BAT", small, sizeof small));  // needs 14 bytes
+    char exact[14];
+    EXPECT_TRUE(backup_name("\\AUTOEXEC.BAT", exact, sizeof exact));
+}
+
+// Reads `file` as DOS text in the given chunk sizes.
+std::string read_in_chunks(const std::string& file, std::vector<uint16_t> chunks, TextReadState* out_state) {
+    std::string buf(file.size() + 1, '\0');
+    TextReadState state{};
+    uint16_t out = 0;
+    size_t raw = 0;
+    for (uint16_t n : chunks) {
+        if (raw >= file.size()) break;
+        if (n > file.size() - raw) n = (uint16_t)(file.size() - raw);
+        file.copy(&buf[out], n, raw);
+        raw += n;
+        out = text_read_convert(&buf[0], out, n, state);
+    }
+    *out_state = state;
+    return buf.substr(0, out);
+}
+
+TEST(TextMode, Reading) {
+    struct Case {
+        std::string file;
+        std::vector<uint16_t> chunks;
+        std::string want;
+        bool nul;
+    } cases[] = {
+        {"A\r\nB\r\n", {100}, "A\nB\n", false},
+        {"A\r\nB", {2, 100}, "A\nB", false},            // CR LF split between two reads
+        {"A\rB\r", {100}, "A\rB\r", false},              // a lone CR stays
+        {"A\r\r\nB", {100}, "A\r\nB", false},
+        {"A\nB", {100}, "A\nB", false},
+        {"A\r\n\x1A" "B\r\n", {100}, "A\n", false},      // Ctrl-Z ends the text
+        {"A\r\n\x1A" "B", {3, 1, 100}, "A\n", false},    // also in a later chunk
+        {std::string("A\0B", 3), {100}, std::string("A\0B", 3), true},
+    };
+    for (const Case& c : cases) {
+        TextReadState state;
+        EXPECT_EQ(c.want, read_in_chunks(c.file, c.chunks, &state));
+        EXPECT_EQ(c.nul, state.has_nul);
+    }
+}
+
+TEST(TextMode, WritingExpandsLineFeeds) {
+    const std::string text = "A\nBC\n\nD";
+    for (uint16_t cap : {2, 3, 64}) {
+        std::string file;
+        uint16_t pos = 0;
+        char out[64];
+        while (pos < text.size()) {
+            uint16_t n = text_write_expand(text.c_str(), &pos, (uint16_t)text.size(), out, cap);
+            ASSERT_GT(n, 0);
+            file.append(out, n);
+        }
+        EXPECT_EQ("A\r\nBC\r\n\r\nD", file) << "cap " << cap;
+    }
+}
+
+}  // namespace
