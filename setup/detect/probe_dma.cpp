@@ -27,14 +27,14 @@ constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint16_t kMasterCommand = 0x20;
 constexpr uint16_t kSlaveCommand = 0xA0;
 
-// The DSP writes its one sample here.
-volatile uint8_t dma_buffer;
-
 uint16_t line_mask_port() { return (detect_state.irq & 8) ? 0xA1 : 0x21; }
 uint8_t line_mask_bit() { return (uint8_t)(1u << (detect_state.irq & 7)); }
 uint8_t channel() { return (uint8_t)(detect_state.dma_channel & 3); }
 
 }  // namespace
+
+// The DSP writes its one sample here.
+volatile uint8_t dma_buffer;
 
 // The vector the handler displaces; the handler never passes the interrupt on.
 FarPtr dma_probe_prev;

@@ -5,8 +5,9 @@
 //
 //   DETPROBE P220 I7 D1     probe_port at 220h, probe_irq on line 7, probe_dma on channel 1
 //   DETPROBE P220 C7        probe_irq on line 7 entered with interrupts disabled
+//   DETPROBE M3DB8 P220 I5  first sets the masks: slave (A1h) 3Dh, master (21h) B8h
 //
-// Each argument prints one line; exit status 0, or 2 for an argument it
+// Each probe prints one line; exit status 0, or 2 for an argument it
 // does not understand.
 #include "runtime/dos.h"
 #include "runtime/far.h"
@@ -63,7 +64,7 @@ int dos_main(int argc, char** argv) {
         const char* arg = argv[i];
         char kind = rt_toupper(arg[0]);
         uint16_t value;
-        if (!parse_number(arg + 1, kind == 'P' ? 16 : 10, &value)) kind = '?';
+        if (!parse_number(arg + 1, (kind == 'P' || kind == 'M') ? 16 : 10, &value)) kind = '?';
         switch (kind) {
             case 'P': {
                 detect_state.base_port = value;
@@ -73,6 +74,10 @@ int dos_main(int argc, char** argv) {
                           table_kept() ? "kept" : "changed", a.master_before, a.slave_before, inb(0x21), inb(0xA1));
                 break;
             }
+            case 'M':
+                outb(0xA1, (uint8_t)(value >> 8));
+                outb(0x21, (uint8_t)value);
+                break;
             case 'I':
             case 'C': {
                 detect_state.irq = (int16_t)value;
