@@ -1,0 +1,17 @@
+#include "mixer/screen/keyboard.h"
+
+#include "runtime/regs.h"
+
+bool key_waiting() {
+    Regs r = regs_init();
+    r.ah = 0x01;
+    intcall(0x16, &r, &r);
+    return (r.flags & FLAG_ZERO) == 0;
+}
+
+uint16_t read_key() {
+    Regs r = regs_init();
+    r.ah = 0x00;
+    intcall(0x16, &r, &r);
+    return r.ax;
+}

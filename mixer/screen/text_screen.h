@@ -1,0 +1,57 @@
+// The 80 x 25 text screen of the pop-up: direct writes into video memory,
+// the two rectangle save buffers, frames, strings, and a string write through
+// the video BIOS for screens that are not in a text mode.
+//
+// Coordinates are rows 0-24 and columns 0-79, inclusive. Nothing here checks
+// its arguments: every caller draws at fixed places inside the screen.
+#pragma once
+#include <stdint.h>
+
+#include "mixer/screen/video_memory.h"
+
+constexpr int16_t SCREEN_ROWS = 25;
+constexpr int16_t SCREEN_COLUMNS = 80;
+constexpr uint16_t SCREEN_ROW_BYTES = 160;
+constexpr uint16_t SAVE_BUFFER_BYTES = 8000;
+
+// Cell characters of code page 437.
+constexpr uint8_t CH_UPPER_LEFT = 0xDA;
+constexpr uint8_t CH_UPPER_RIGHT = 0xBF;
+constexpr uint8_t CH_LOWER_LEFT = 0xC0;
+constexpr uint8_t CH_LOWER_RIGHT = 0xD9;
+constexpr uint8_t CH_HORIZONTAL = 0xC4;
+constexpr uint8_t CH_VERTICAL = 0xB3;
+constexpr uint8_t CH_BLANK = 0x20;
+
+// Set by the main window at every activation before anything is drawn.
+// (text_page is declared in video_memory.h.)
+extern uint8_t screen_mode;
+// The main window's whole-screen save and the panels' save.
+extern uint8_t screen_save[SAVE_BUFFER_BYTES];
+extern uint8_t panel_save[SAVE_BUFFER_BYTES];
+
+// Byte offset of a cell from the start of the text page.
+constexpr uint16_t cell_offset(int16_t row, int16_t column) {
+    return (uint16_t)((row * SCREEN_COLUMNS + column) * 2);
+}
+
+void save_screen(int16_t top, int16_t left, int16_t bottom, int16_t right);
+void restore_screen(int16_t top, int16_t left, int16_t bottom, int16_t right);
+void save_rect(int16_t top, int16_t left, int16_t bottom, int16_t right);
+void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right);
+
+// Single-line frame with a blank interior, every cell in the attribute; only
+// in the 80-column colour text mode 3.
+void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attribute);
+
+// Writes the text into consecutive cells from (row, column) in one
+// attribute. A text passing column 79 goes on in the next row.
+void put_text(int16_t row, int16_t column, const char* text, int16_t attribute);
+
+#ifdef TAM_DOS
+// Writes the text through the video BIOS at (row, column) of page 0 with
+// bit 7 of the attribute set: in the colour graphics modes the BIOS then
+// combines it with the picture by exclusive-or, so a second identical write
+// takes it away again.
+void put_text_bios(int16_t row, int16_t column, const char* text, int16_t attribute);
+#endif
