@@ -1,0 +1,200 @@
+#include "setup/startup_file/autoexec.h"
+
+#include "runtime/format.h"
+#include "runtime/heap.h"
+#include "runtime/string.h"
+#include "setup/detect/detect.h"
+#include "setup/flow/screens.h"
+#include "setup/startup_file/dos_file.h"
+#include "setup/startup_file/env_line.h"
+#include "setup/startup_file/text_mode.h"
+
+namespace {
+
+constexpr uint16_t READ_CHUNK = 16384;
+constexpr uint16_t MAX_PATH = 80;  // 79 characters and the zero
+
+// Always the file in the root of the current drive.
+constexpr const char* AUTOEXEC_PATH = "\\AUTOEXEC.BAT";
+
+constexpr const char* ACCESS_ERROR = "Error in accessing %s";
+constexpr const char* WRITE_ERROR = "Error in writing %s";
+
+// Writes the text, each LF as CR LF. A write that stores less than it was
+// given (a full disk) is a failure.
+bool write_text(uint16_t handle, const char* text) {
+    static char chunk[1024];
+    const uint16_t len = rt_strlen(text);
+    uint16_t pos = 0;
+    while (pos < len) {
+        const uint16_t n = text_write_expand(text, &pos, len, chunk, sizeof chunk);
+        uint16_t done = 0;
+        if (!dos_write(handle, chunk, n, &done) || done != n) return false;
+    }
+    return true;
+}
+
+// Shows a box of one formatted line and the lines after it.
+void show_message(const char* format, const char* path, const char* second_line) {
+    char first[MAX_PATH + 24];
+    rt_format(first, sizeof first, format, path);
+    const char* lines[3] = {first, "", second_line};
+    clear_and_show_box(lines, second_line ? 3 : 1, true);
+}
+
+}  // namespace
+
+const char* autoexec_path() { return AUTOEXEC_PATH; }
+
+int load_text_file(const char* path, TextBuffer& text) {
+    uint16_t handle;
+    if (!dos_open(path, OPEN_READ, &handle)) {
+        // Only a file that is not there may be created afresh; any other
+        // failure (no access, no handle, a device error) leaves it alone.
+        return dos_file_error == DOS_FILE_NOT_FOUND ? LOAD_NO_FILE : LOAD_FAILED;
+    }
+
+    uint32_t length = 0, start = 0;
+    if (!dos_seek(handle, 2, 0, &length) || !dos_seek(handle, 0, 0, &start)) {
+        dos_close(handle);
+        return LOAD_FAILED;
+    }
+    if (length > MAX_TEXT_FILE) {
+        dos_close(handle);
+        return LOAD_NO_MEMORY;
+    }
+    char* buffer = (char*)rt_alloc((uint16_t)(length + 1));
+    if (!buffer) {
+        dos_close(handle);
+        return LOAD_NO_MEMORY;
+    }
+
+    TextReadState state{false, false, false};
+    uint16_t out = 0;
+    uint32_t raw = 0;  // bytes read from the file so far
+    while (!state.ended) {
+        uint32_t left = length - raw;
+        uint16_t want = left < READ_CHUNK ? (uint16_t)left : READ_CHUNK;
+        uint16_t got = 0;
+        if (!dos_read(handle, buffer + out, want, &got) || got > want) {
+            dos_close(handle);
+            rt_free(buffer);
+            return LOAD_FAILED;
+        }
+        if (got == 0) break;
+        raw += got;
+        out = text_read_convert(buffer, out, got, state);
+    }
+    dos_close(handle);
+    buffer[out] = 0;
+
+    if (state.has_nul) {
+        // The text ends at its first zero byte: editing it would lose
+        // everything after that.
+        rt_free(buffer);
+        return LOAD_NOT_TEXT;
+    }
+    text.text = buffer;
+    return LOAD_OK;
+}
+
+int save_text_file(const char* path, TextBuffer& text) {
+    char backup[MAX_PATH + 4];
+    // The old file becomes the backup before the new one is written, so
+    // that it can be put back if the new one cannot be completed.
+    uint8_t attributes = 0;
+    bool backed_up = false;
+    if (dos_get_attributes(path, &attributes)) {
+        if (!backup_name(path, backup, sizeof backup)) return SAVE_FAILED;
+        dos_set_attributes(path, (uint8_t)(attributes & ~FILE_READ_ONLY));
+        uint8_t old_backup;
+        if (dos_get_attributes(backup, &old_backup))
+            dos_set_attributes(backup, (uint8_t)(old_backup & ~FILE_READ_ONLY));
+        dos_delete(backup);
+        backed_up = dos_rename(path, backup);
+        if (!backed_up) {
+            // Writing now would overwrite the only copy.
+            dos_set_attributes(path, attributes);
+            return SAVE_FAILED;
+        }
+    }
+
+    uint16_t handle;
+    bool created = dos_create(path, 0, &handle);
+    bool written = false;
+    if (created) {
+        dos_close(handle);
+        if (dos_open(path, OPEN_READ_WRITE, &handle)) {
+            written = write_text(handle, text.text ? text.text : "");
+            if (!dos_close(handle)) written = false;
+            release_text(text);
+        }
+    }
+    if (written) return SAVE_OK;
+
+    // Put the old file back in place.
+    if (created) dos_delete(path);
+    if (!backed_up) return SAVE_FAILED;
+    if (!dos_rename(backup, path)) return SAVE_FAILED_IN_BACKUP;
+    dos_set_attributes(path, attributes);
+    return SAVE_FAILED;
+}
+
+int update_autoexec() {
+    const char* path = autoexec_path();
+    TextBuffer text{nullptr};
+    int status = load_text_file(path, text);
+    if (status == LOAD_NO_FILE) {
+        uint16_t handle;
+        if (dos_create(path, FILE_ARCHIVE, &handle)) dos_close(handle);
+        status = load_text_file(path, text);
+    }
+    if (status != LOAD_OK) {
+        show_message(ACCESS_ERROR, path, nullptr);
+        return 1;
+    }
+
+    char value[ENV_VALUE_SIZE];
+    format_env_value(value, sizeof value, detect_state.base_port, detect_state.irq, detect_state.dma_channel);
+    int edit = set_line_value(text, ENV_LINE_PATTERN, nullptr, value, ValueWhere::AfterPattern, ValueWhich::Last);
+    if (edit == TEXT_NOT_FOUND) {
+        char line[ENV_LINE_SIZE];
+        format_env_line(line, sizeof line, detect_state.base_port, detect_state.irq, detect_state.dma_channel);
+        edit = insert_line(text, line, nullptr, InsertPlace::AtStart);
+        if (edit == TEXT_OK) {
+            line[rt_strlen(line) - 1] = 0;  // shown without its line feed
+            const char* added[6] = {"Following statement is added into your AUTOEXEC.BAT file.",
+                                    "",
+                                    line,
+                                    "",
+                                    "Your original AUTOEXEC.BAT file is copied into AUTOEXEC.B~K",
+                                    "as a backup."};
+            clear_and_show_box(added, 6, true);
+        }
+    } else if (edit == TEXT_OK) {
+        const char* changed[7] = {"The SET TAMBREL environment string in your AUTOEXEC.BAT is ",
+                                  "changed to following settings.",
+                                  "",
+                                  value,
+                                  "",
+                                  "Your original AUTOEXEC.BAT file is copied into AUTOEXEC.B~K",
+                                  "as a backup."};
+        clear_and_show_box(changed, 7, true);
+    }
+    if (edit != TEXT_OK) {
+        // Not enough memory for the edit: saving the text unchanged would
+        // only pretend the settings were recorded.
+        release_text(text);
+        show_message(ACCESS_ERROR, path, nullptr);
+        return 1;
+    }
+
+    const int saved = save_text_file(path, text);
+    release_text(text);
+    if (saved == SAVE_FAILED) {
+        show_message(WRITE_ERROR, path, "Your AUTOEXEC.BAT file has not been changed.");
+    } else if (saved == SAVE_FAILED_IN_BACKUP) {
+        show_message(WRITE_ERROR, path, "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.");
+    }
+    return saved;
+}
