@@ -1,0 +1,88 @@
+// Removing the resident copy. The copy started with /U asks through the
+// multiplex interrupt; the resident copy leaves only when all five of its
+// vectors are still its own, by ending itself through DOS with its parent and
+// terminate address pointing at the requester, so that DOS frees its memory
+// and carries on in the requester.
+#include "mixer/resident/resident.h"
+#include "runtime/regs.h"
+#include "runtime/resume.h"
+#include "runtime/stackswitch.h"
+#include "runtime/vectors.h"
+
+namespace {
+
+constexpr int16_t REQUEST_NOT_ANSWERED = 1;  // AL came back as sent
+constexpr int16_t REQUEST_RESUMED = 2;       // the resident copy has ended
+
+// On popup_stack. Returns only when the copy must stay.
+__attribute__((noinline)) void leave_if_all_vectors_ours() {
+    if (!vector_is_ours(0x08, timer_hook) || !vector_is_ours(0x09, kbd_hook) ||
+        !vector_is_ours(0x28, idle_hook) || !vector_is_ours(0x13, disk_hook) ||
+        !vector_is_ours(0x2F, mux_hook))
+        return;
+
+    uint16_t refused = 0;
+    refused |= restore_if_ours(0x09, kbd_hook, prev_int09);
+    refused |= restore_if_ours(0x13, disk_hook, prev_int13);
+    refused |= restore_if_ours(0x28, idle_hook, prev_int28);
+    refused |= restore_if_ours(0x2F, mux_hook, prev_int2f);
+    refused |= restore_if_ours(0x08, timer_hook, prev_int08);
+    if (refused) return;
+
+    // DOS goes back to our "parent", the requester, and continues at our
+    // terminate address, the requester's continuation point.
+    far_write16(own_psp, 0x16, get_psp());
+    far_write_ptr(own_psp, 0x0A, uninstall_return);
+    set_psp(own_psp);
+    Regs r = regs_init();
+    r.ax = 0x4C00;
+    intcall(0x21, &r, &r);
+}
+
+}  // namespace
+
+uint16_t vector_is_ours(uint8_t vector, void (*hook)()) {
+    return dos_get_vector(vector) == far_address_of(hook) ? 1 : 0;
+}
+
+uint16_t restore_if_ours(uint8_t vector, void (*hook)(), FarPtr previous) {
+    if (!vector_is_ours(vector, hook)) return 1;
+    dos_set_vector(vector, previous);
+    return 0;
+}
+
+// Called by mux_hook with interrupts enabled.
+void uninstall_resident() {
+    to_popup_stack();
+    leave_if_all_vectors_ours();
+    to_caller_stack();
+    RT_STACK_SWITCH_BARRIER();
+}
+
+int16_t request_uninstall() {
+    return (int16_t)rt_int2f_resumable((uint16_t)((mux_id << 8) | 0x01), REQUEST_RESUMED);
+}
+
+void uninstall_command() {
+    print_banner_block();
+    put_line(" ");
+    int16_t result = request_uninstall();
+    if (result == REQUEST_NOT_ANSWERED) {
+        // A copy that answers the installation check but left the request
+        // as it was is in its pop-up.
+        if (installation_check()) {
+            put_line("ERROR: TAM-MIX is open and cannot be un-installed now.");
+            put_line("Close the TAM-MIX window, then try again.");
+            dos_exit(1);
+        }
+        put_line("TAM-MIX was not installed");
+        dos_exit(0);
+    }
+    if (result == REQUEST_RESUMED) {
+        put_line("TAM-MIX un-installed");
+        dos_exit(0);
+    }
+    put_line("ERROR: TAM-MIX is not the last TSR.");
+    put_line("Please un-install first all the TSRs loaded after TAM-MIX.");
+    dos_exit(1);
+}
