@@ -1,0 +1,13 @@
+# SETSCR: TAM-SET's screens and its AUTOEXEC.BAT update, run from the command
+# line until the setup dialogue drives them.
+add_dos_program(set_screens OUTPUT SETSCR
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/set_screens.cpp
+          ${CMAKE_SOURCE_DIR}/setup/flow/screens.cpp
+          ${CMAKE_SOURCE_DIR}/setup/detect/detect_state.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/autoexec.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/dos_file.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/env_line.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/pattern.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/text_buffer.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/text_mode.cpp
+  OBJECTS dosrt)
