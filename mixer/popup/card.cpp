@@ -31,8 +31,9 @@ constexpr const char* bad_port_lines[] = {
     " ",
     " ",
     "TAMBREL PRO Mixer Control   Version 1.00  ",
-    "Pop-up mixer for the TAMBREL PRO stereo sound card",
-    "Check the TAMBREL line of your AUTOEXEC.BAT (A220 or A240)",
+    // The same two notice lines as the start-up banner's.
+    "Resident mixer control for the TAMBREL PRO stereo sound card.",
+    "It stays in memory and opens over any program on its hot key.",
     " ",
     "ERROR : Invalid enviroment setting. ",
     " ",
