@@ -1,0 +1,275 @@
+#include "emu/bios/video.h"
+
+#include <algorithm>
+
+#include "emu/bios/bios.h"
+#include "emu/crt.h"
+
+namespace emu {
+
+namespace {
+bool is_text(std::uint8_t mode) { return mode <= 3 || mode == 7; }
+}
+
+VideoBios::VideoBios(Machine& m) : m_(m), mono_(m.options().video.mono) {
+    m.set_service(0x10, [this](ServiceCall& c) { return int10(c); });
+}
+
+void VideoBios::reset() {
+    m_.wr8(bda::kSeg, bda::kCharHeight, mono_ ? 14 : 16);
+    m_.wr8(bda::kSeg, bda::kEgaInfo, 0x60);
+    m_.wr8(bda::kSeg, bda::kEgaSwitches, mono_ ? 0x0B : 0x09);
+    m_.wr8(bda::kSeg, bda::kVgaFlags, 0x11);
+    set_text_mode(mono_ ? 7 : 3);
+    if (ext_) ext_->reset();
+}
+
+std::uint8_t VideoBios::mode() const { return m_.rd8(bda::kSeg, bda::kVideoMode); }
+int VideoBios::columns() const { return m_.rd16(bda::kSeg, bda::kColumns); }
+int VideoBios::rows() const { return m_.rd8(bda::kSeg, bda::kRows) + 1; }
+bool VideoBios::text_mode() const { return is_text(mode()); }
+std::uint8_t VideoBios::active_page() const { return m_.rd8(bda::kSeg, bda::kActivePage); }
+
+std::pair<int, int> VideoBios::cursor(int page) const {
+    std::uint16_t p = m_.rd16(bda::kSeg, std::uint16_t(bda::kCursorPos + 2 * (page & 7)));
+    return {p >> 8, p & 0xFF};
+}
+
+std::pair<int, int> VideoBios::cursor_shape() const {
+    return {m_.rd8(bda::kSeg, bda::kCursorShape + 1), m_.rd8(bda::kSeg, bda::kCursorShape)};
+}
+
+std::uint32_t VideoBios::cell_address(int page, int row, int col) const {
+    std::uint32_t base = linear(text_segment(), 0);
+    std::uint32_t page_bytes = m_.rd16(bda::kSeg, bda::kPageSize);
+    return base + std::uint32_t(page & 7) * page_bytes + std::uint32_t(row * columns() + col) * 2;
+}
+
+Cell VideoBios::cell(int row, int col, int page) const {
+    std::uint32_t a = cell_address(page, row, col);
+    return {m_.mem()[a], m_.mem()[a + 1]};
+}
+
+void VideoBios::set_mode_data(std::uint8_t mode, int cols, int rows, std::uint16_t page_bytes) {
+    m_.wr8(bda::kSeg, bda::kVideoMode, mode);
+    m_.wr16(bda::kSeg, bda::kColumns, std::uint16_t(cols));
+    m_.wr16(bda::kSeg, bda::kPageSize, page_bytes);
+    m_.wr16(bda::kSeg, bda::kPageStart, 0);
+    for (int p = 0; p < 8; ++p) m_.wr16(bda::kSeg, std::uint16_t(bda::kCursorPos + 2 * p), 0);
+    m_.wr8(bda::kSeg, bda::kActivePage, 0);
+    m_.wr8(bda::kSeg, bda::kRows, std::uint8_t(rows - 1));
+}
+
+void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
+    if (mono_) mode = 7;
+    const bool mono_mode = mode == 7;
+    const int cols = mode <= 1 ? 40 : 80;
+    const std::uint16_t page_bytes = cols == 40 ? 2048 : 4096;
+    set_mode_data(mode, cols, 25, page_bytes);
+    m_.wr16(bda::kSeg, bda::kCrtPort, mono_mode ? 0x3B4 : 0x3D4);
+    static constexpr std::uint8_t kModeSelect[] = {0x2C, 0x28, 0x2D, 0x29};
+    m_.wr8(bda::kSeg, bda::kModeSelect, mono_mode ? 0x29 : kModeSelect[mode & 3]);
+    m_.wr8(bda::kSeg, bda::kPalette, 0x30);
+    // Cursor lines 6-7 of an 8-line cell on colour (the VGA scales them to
+    // its 16 lines), 11-12 on monochrome.
+    m_.wr8(bda::kSeg, bda::kCursorShape, mono_mode ? 12 : 7);
+    m_.wr8(bda::kSeg, bda::kCursorShape + 1, mono_mode ? 11 : 6);
+    if (!keep) {
+        std::uint32_t base = linear(mono_mode ? 0xB000 : 0xB800, 0);
+        std::uint32_t size = mono_mode ? 0x1000 : 0x8000;
+        for (std::uint32_t i = 0; i < size; i += 2) {
+            m_.mem()[base + i] = 0x20;
+            m_.mem()[base + i + 1] = 0x07;
+        }
+    }
+}
+
+void VideoBios::set_cursor(int page, int row, int col) {
+    m_.wr16(bda::kSeg, std::uint16_t(bda::kCursorPos + 2 * (page & 7)), std::uint16_t((row << 8) | (col & 0xFF)));
+}
+
+void VideoBios::scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr, int page) {
+    const int cols = columns(), nrows = rows();
+    right = std::min(right, cols - 1);
+    bottom = std::min(bottom, nrows - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines > height) lines = height;   // 0: clear the window
+    std::uint8_t* mem = m_.mem();
+    auto copy_row = [&](int dst, int src) {
+        for (int c = left; c <= right; ++c) {
+            std::uint32_t d = cell_address(page, dst, c), s = cell_address(page, src, c);
+            mem[d] = mem[s];
+            mem[d + 1] = mem[s + 1];
+        }
+    };
+    auto blank_row = [&](int row) {
+        for (int c = left; c <= right; ++c) {
+            std::uint32_t d = cell_address(page, row, c);
+            mem[d] = 0x20;
+            mem[d + 1] = attr;
+        }
+    };
+    if (up) {
+        for (int r = top; r + lines <= bottom; ++r) copy_row(r, r + lines);
+        for (int r = bottom - lines + 1; r <= bottom; ++r) blank_row(r);
+    } else {
+        for (int r = bottom; r - lines >= top; --r) copy_row(r, r - lines);
+        for (int r = top; r < top + lines; ++r) blank_row(r);
+    }
+}
+
+void VideoBios::write_cells(std::uint8_t ch, std::uint8_t attr, bool with_attr, int count, int page) {
+    auto [row, col] = cursor(page);
+    const int cols = columns(), total = cols * rows();
+    int pos = row * cols + col;
+    std::uint8_t* mem = m_.mem();
+    for (int i = 0; i < count && pos < total; ++i, ++pos) {
+        std::uint32_t a = cell_address(page, 0, 0) + std::uint32_t(pos) * 2;
+        mem[a] = ch;
+        if (with_attr) mem[a + 1] = attr;
+    }
+}
+
+void VideoBios::teletype(std::uint8_t ch, int page) {
+    auto [row, col] = cursor(page);
+    const int cols = columns(), nrows = rows();
+    switch (ch) {
+    case 0x07: return;   // bell
+    case 0x08: if (col > 0) --col; break;
+    case 0x0A: ++row; break;
+    case 0x0D: col = 0; break;
+    default: {
+        std::uint32_t a = cell_address(page, row, col);
+        m_.mem()[a] = ch;
+        if (++col >= cols) { col = 0; ++row; }
+        break;
+    }
+    }
+    if (row >= nrows) {
+        // New lines take the attribute of the cell at the cursor.
+        std::uint8_t attr = cell(nrows - 1, col, page).attr;
+        scroll(true, 1, 0, 0, nrows - 1, cols - 1, attr, page);
+        row = nrows - 1;
+    }
+    set_cursor(page, row, col);
+}
+
+Step VideoBios::int10(ServiceCall& c) {
+    if (ext_ && ext_->handle(c)) return Step::done();
+    Regs& r = c.regs();
+    switch (r.ah) {
+    case 0x00:
+        if (is_text(r.al & 0x7F)) set_text_mode(std::uint8_t(r.al & 0x7F), (r.al & 0x80) != 0);
+        break;
+    case 0x01:
+        m_.wr8(bda::kSeg, bda::kCursorShape, r.cl);
+        m_.wr8(bda::kSeg, bda::kCursorShape + 1, r.ch);
+        break;
+    case 0x02:
+        set_cursor(r.bh, r.dh, r.dl);
+        break;
+    case 0x03: {
+        auto [row, col] = cursor(r.bh);
+        r.dh = std::uint8_t(row);
+        r.dl = std::uint8_t(col);
+        r.cl = m_.rd8(bda::kSeg, bda::kCursorShape);
+        r.ch = m_.rd8(bda::kSeg, bda::kCursorShape + 1);
+        break;
+    }
+    case 0x05:
+        if (r.al < 8) {
+            m_.wr8(bda::kSeg, bda::kActivePage, r.al);
+            m_.wr16(bda::kSeg, bda::kPageStart, std::uint16_t(r.al * m_.rd16(bda::kSeg, bda::kPageSize)));
+        }
+        break;
+    case 0x06:
+    case 0x07:
+        if (text_mode()) scroll(r.ah == 0x06, r.al, r.ch, r.cl, r.dh, r.dl, r.bh, active_page());
+        break;
+    case 0x08:
+        if (text_mode()) {
+            auto [row, col] = cursor(r.bh);
+            Cell k = cell(row, col, r.bh);
+            r.al = k.ch;
+            r.ah = k.attr;
+        }
+        break;
+    case 0x09:
+    case 0x0A:
+        if (text_mode()) write_cells(r.al, r.bl, r.ah == 0x09, r.cx, r.bh);
+        break;
+    case 0x0E:
+        if (text_mode()) teletype(r.al, active_page());
+        break;
+    case 0x0F:
+        r.al = mode();
+        r.ah = std::uint8_t(columns());
+        r.bh = active_page();
+        break;
+    case 0x11:
+        if (r.al == 0x30) {
+            r.cx = m_.rd8(bda::kSeg, bda::kCharHeight);
+            r.dl = std::uint8_t(rows() - 1);
+        }
+        break;
+    case 0x12:
+        if (r.bl == 0x10) {
+            r.bh = mono_ ? 1 : 0;
+            r.bl = 3;
+            r.cx = mono_ ? 0x000B : 0x0009;
+        }
+        break;
+    case 0x13: {
+        if (!text_mode()) break;
+        const int page = r.bh;
+        auto saved = cursor(page);
+        set_cursor(page, r.dh, r.dl);
+        const bool attrs = (r.al & 0x02) != 0;
+        std::uint32_t src = linear(r.es, r.bp);
+        for (int i = 0; i < r.cx; ++i) {
+            std::uint8_t ch = m_.mem()[src++];
+            std::uint8_t attr = r.bl;
+            if (attrs) attr = m_.mem()[src++];
+            if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
+                teletype(ch, page);
+                continue;
+            }
+            auto [row, col] = cursor(page);
+            std::uint32_t a = cell_address(page, row, col);
+            m_.mem()[a] = ch;
+            m_.mem()[a + 1] = attr;
+            teletype_advance(page);
+        }
+        if (!(r.al & 0x01)) set_cursor(page, saved.first, saved.second);
+        break;
+    }
+    case 0x1A:
+        if (r.al == 0x00) {
+            r.al = 0x1A;
+            r.bl = mono_ ? 0x07 : 0x08;
+            r.bh = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return Step::done();
+}
+
+void VideoBios::teletype_advance(int page) {
+    auto [row, col] = cursor(page);
+    const int cols = columns(), nrows = rows();
+    if (++col >= cols) {
+        col = 0;
+        ++row;
+    }
+    if (row >= nrows) {
+        std::uint8_t attr = cell(nrows - 1, 0, page).attr;
+        scroll(true, 1, 0, 0, nrows - 1, cols - 1, attr, page);
+        row = nrows - 1;
+    }
+    set_cursor(page, row, col);
+}
+
+}  // namespace emu

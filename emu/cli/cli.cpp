@@ -1,0 +1,215 @@
+#include "emu/cli/cli.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "emu/cp437.h"
+#include "emu/keys.h"
+#include "emu/testpc.h"
+
+namespace emu::cli {
+
+std::vector<OptionSpec>& option_table() {
+    static std::vector<OptionSpec> t;
+    return t;
+}
+
+std::vector<StepSpec>& step_table() {
+    static std::vector<StepSpec> t;
+    return t;
+}
+
+namespace {
+
+bool parse_int(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+std::pair<std::string, std::string> split_verb(const std::string& text) {
+    std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string::npos) return {"", ""};
+    std::size_t e = text.find(' ', b);
+    if (e == std::string::npos) return {text.substr(b), ""};
+    std::size_t a = text.find_first_not_of(' ', e);
+    return {text.substr(b, e - b), a == std::string::npos ? "" : text.substr(a)};
+}
+
+// The core's options and steps.
+OptionRegistrar o_drive({"--drive-c", "DIR", "host folder to use as drive C: (default: a fresh temporary folder holding TAM-MIX.COM and TAM-SET.COM)",
+                         [](Config& c, const std::string& v) {
+                             if (v.empty()) return false;
+                             c.options.dos.drive_c = v;
+                             return true;
+                         }});
+OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: 2.11, 3.0, 3.30, 5.0, 6.22 ...",
+                       [](Config& c, const std::string& v) {
+                           int maj = 0, min = 0;
+                           char dot = 0;
+                           std::istringstream in(v);
+                           if (!(in >> maj)) return false;
+                           if (in >> dot) {
+                               if (dot != '.' || !(in >> min)) return false;
+                               std::string rest;
+                               if (in >> rest) return false;
+                           }
+                           if (maj < 2 || maj > 7 || min < 0 || min > 99) return false;
+                           c.options.dos.major = maj;
+                           c.options.dos.minor = min;
+                           return true;
+                       }});
+OptionRegistrar o_mono({"--mono", "", "monochrome display adapter (mode 7, B000h)",
+                        [](Config& c, const std::string&) {
+                            c.options.video.mono = true;
+                            return true;
+                        }});
+OptionRegistrar o_step({"--step", "STEP", "a step to run after boot (see below); repeatable",
+                        [](Config& c, const std::string& v) {
+                            auto [verb, rest] = split_verb(v);
+                            for (const auto& s : step_table())
+                                if (s.verb == verb) {
+                                    if (s.check && !s.check(rest)) return false;
+                                    c.steps.emplace_back(verb, rest);
+                                    return true;
+                                }
+                            return false;
+                        }});
+OptionRegistrar o_screen({"--screen", "", "print the final 80 x 25 text screen (UTF-8)",
+                          [](Config& c, const std::string&) {
+                              c.reports.push_back([](TestPC& pc, std::ostream& out) {
+                                  for (int r = 0; r < 25; ++r) {
+                                      std::string line;
+                                      for (int col = 0; col < 80; ++col) line += cp437_to_utf8(pc.cell(r, col).ch);
+                                      out << line << "\n";
+                                  }
+                              });
+                              return true;
+                          }});
+OptionRegistrar o_attrs({"--attrs", "", "print the final screen's attribute bytes as a hex grid",
+                         [](Config& c, const std::string&) {
+                             c.reports.push_back([](TestPC& pc, std::ostream& out) {
+                                 for (int r = 0; r < 25; ++r) {
+                                     char buf[4];
+                                     std::string line;
+                                     for (int col = 0; col < 80; ++col) {
+                                         std::snprintf(buf, sizeof buf, "%02X", pc.cell(r, col).attr);
+                                         if (col) line += ' ';
+                                         line += buf;
+                                     }
+                                     out << line << "\n";
+                                 }
+                             });
+                             return true;
+                         }});
+OptionRegistrar o_status({"--status", "", "print each program's exit status, one line each",
+                          [](Config& c, const std::string&) {
+                              c.reports.push_back([](TestPC& pc, std::ostream& out) {
+                                  for (const auto& p : pc.machine().programs()) {
+                                      out << p.name << " ";
+                                      if (p.running && !p.resident) out << "running";
+                                      else out << p.exit_status;
+                                      if (p.resident) out << " resident";
+                                      out << "\n";
+                                  }
+                              });
+                              return true;
+                          }});
+
+StepRegistrar s_run({"run", "LINE", "type LINE and Enter at the prompt, wait for the prompt to come back",
+                     nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
+                         if (pc.run(a)) return true;
+                         err = pc.machine().faulted() ? pc.fault_report() : "the prompt did not come back after \"" + a + "\"";
+                         return false;
+                     }});
+StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, Alt+1, F1, Up...) 50 ms apart",
+                      [](const std::string& a) {
+                          std::istringstream in(a);
+                          std::string k;
+                          int n = 0;
+                          while (in >> k) {
+                              if (!parse_combo(k)) return false;
+                              ++n;
+                          }
+                          return n > 0;
+                      },
+                      [](TestPC& pc, const std::string& a, std::string& err) {
+                          pc.keys(a, 50);
+                          if (!pc.machine().faulted()) return true;
+                          err = pc.fault_report();
+                          return false;
+                      }});
+StepRegistrar s_type({"type", "TEXT", "type TEXT", nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
+                          pc.type(a);
+                          if (!pc.machine().faulted()) return true;
+                          err = pc.fault_report();
+                          return false;
+                      }});
+StepRegistrar s_wait({"wait", "MS", "let MS virtual milliseconds pass",
+                      [](const std::string& a) {
+                          long v;
+                          return parse_int(a, v) && v >= 0 && v <= 3600000;
+                      },
+                      [](TestPC& pc, const std::string& a, std::string& err) {
+                          if (pc.wait_ms(std::atoi(a.c_str()))) return true;
+                          err = pc.fault_report();
+                          return false;
+                      }});
+
+}  // namespace
+
+bool parse(const std::vector<std::string>& args, Config& config, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string name = a, value;
+        bool inline_value = false;
+        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            inline_value = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const auto& o : option_table())
+            if (o.name == name) spec = &o;
+        if (!spec) {
+            error = "unknown argument \"" + a + "\"";
+            return false;
+        }
+        if (!spec->value_name.empty() && !inline_value) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs " + spec->value_name;
+                return false;
+            }
+            value = args[++i];
+        } else if (spec->value_name.empty() && inline_value) {
+            error = name + " takes no value";
+            return false;
+        }
+        if (!spec->apply(config, value)) {
+            error = "bad value for " + name + ": \"" + value + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usage() {
+    std::string u = "usage: tam-emu [options]\n\nOptions:\n";
+    for (const auto& o : option_table()) {
+        std::string left = "  " + o.name + (o.value_name.empty() ? "" : " " + o.value_name);
+        if (left.size() < 24) left.resize(24, ' ');
+        else left += "\n" + std::string(24, ' ');
+        u += left + o.help + "\n";
+    }
+    u += "\nSteps (--step \"VERB ARGS\"), run in order after boot:\n";
+    for (const auto& s : step_table()) {
+        std::string left = "  " + s.verb + " " + s.args;
+        if (left.size() < 24) left.resize(24, ' ');
+        else left += "\n" + std::string(24, ' ');
+        u += left + s.help + "\n";
+    }
+    return u;
+}
+
+}  // namespace emu::cli

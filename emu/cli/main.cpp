@@ -1,0 +1,59 @@
+// tam-emu: the emulated PC from the command line.
+#include <filesystem>
+#include <iostream>
+
+#include "emu/cli/cli.h"
+#include "emu/testpc.h"
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << emu::cli::usage();
+            return 0;
+        }
+    emu::cli::Config config;
+    std::string error;
+    if (!emu::cli::parse(args, config, error)) {
+        std::cerr << "tam-emu: " << error << "\n\n" << emu::cli::usage();
+        return 2;
+    }
+    const bool own_drive = config.options.dos.drive_c.empty();
+    if (!own_drive && !fs::is_directory(config.options.dos.drive_c)) {
+        std::cerr << "tam-emu: --drive-c: \"" << config.options.dos.drive_c << "\" is not a folder\n";
+        return 2;
+    }
+    emu::TestPC pc(config.options);
+    if (own_drive) {
+        for (const char* p : {"TAM-MIX.COM", "TAM-SET.COM"}) {
+            if (!fs::exists(emu::TestPC::dos_build_dir() / p)) {
+                std::cerr << "tam-emu: " << (emu::TestPC::dos_build_dir() / p).string() << " is missing (build it first)\n";
+                return 1;
+            }
+            pc.copy_program(p);
+        }
+    }
+    for (auto& f : config.before_boot) f(pc);
+    int status = 0;
+    if (!pc.boot()) {
+        std::cerr << "tam-emu: the machine did not reach the prompt\n";
+        if (pc.machine().faulted()) std::cerr << pc.fault_report();
+        status = 1;
+    } else {
+        for (const auto& [verb, rest] : config.steps) {
+            for (const auto& s : emu::cli::step_table()) {
+                if (s.verb != verb) continue;
+                if (!s.run(pc, rest, error)) {
+                    std::cerr << "tam-emu: step \"" << verb << (rest.empty() ? "" : " " + rest) << "\": " << error
+                              << "\n";
+                    status = 1;
+                }
+                break;
+            }
+            if (status) break;
+        }
+    }
+    for (auto& r : config.reports) r(pc, std::cout);
+    return status;
+}

@@ -1,0 +1,46 @@
+// The keyboard controller: port 60h (data), 61h (system control: keyboard
+// acknowledge, speaker), 64h (status). Keys arrive as set-1 scan codes
+// (E0h-prefixed for the grey keys) and raise IRQ 1, one byte at a time.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "emu/device.h"
+
+namespace emu {
+
+class Machine;
+
+class KeyboardController : public Device {
+public:
+    explicit KeyboardController(Machine& m) : machine_(m) {}
+
+    // Queue raw scan code bytes as the keyboard would send them.
+    void send(const std::vector<std::uint8_t>& bytes);
+    void send(std::uint8_t byte) { send(std::vector<std::uint8_t>{byte}); }
+    // Bytes still waiting to be sent (the one in the output buffer excluded).
+    std::size_t queued() const { return queue_.size(); }
+    bool output_full() const { return full_; }
+
+    std::uint8_t in8(std::uint16_t port) override;
+    void out8(std::uint16_t port, std::uint8_t value) override;
+    void reset() override;
+    void advance(Time now) override;
+    std::string name() const override { return "keyboard controller"; }
+
+private:
+    void try_deliver();
+    void deliver_later();
+    Machine& machine_;
+    std::deque<std::uint8_t> queue_;
+    std::uint8_t data_ = 0;
+    bool full_ = false;
+    std::uint8_t port61_ = 0;
+    Time last_delivery_ = 0;
+    bool delivery_scheduled_ = false;
+    std::uint8_t command_ = 0;
+};
+
+}  // namespace emu

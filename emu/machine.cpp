@@ -1,0 +1,763 @@
+#include "emu/machine.h"
+
+#include <unicorn/unicorn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "emu/bios/bios.h"
+#include "emu/bios/keyboard.h"
+#include "emu/bios/video.h"
+#include "emu/crt.h"
+#include "emu/keyboard.h"
+#include "emu/parts.h"
+#include "emu/pit.h"
+
+namespace emu {
+
+// Parts not built into this binary are absent (see parts.h).
+__attribute__((weak)) void install_devices(Machine&) {}
+__attribute__((weak)) void install_dos(Machine&) {}
+
+namespace {
+constexpr std::uint64_t kNever = ~0ull;
+// Longest slice between two looks at the devices, in virtual time.
+constexpr Time kMaxSlice = 1 * kMillisecond;
+constexpr std::size_t kTraceLength = 32;
+
+std::string hex(unsigned v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+    return buf;
+}
+std::string farstr(FarPtr p) { return hex(p.seg, 4) + ":" + hex(p.off, 4); }
+}  // namespace
+
+struct Machine::Impl {
+    Machine& m;
+    uc_engine* uc = nullptr;
+    uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_low = 0, h_high = 0,
+            h_count = 0;
+    bool have_count_hook = false;
+
+    // Virtual time: blocks * ns_per_block + time skipped while idle.
+    std::uint64_t blocks = 0;
+    std::uint64_t stop_at = kNever;
+    Time idle = 0;
+    Time ns_per_block = 250;
+
+    std::map<std::pair<Time, EventId>, std::function<void()>> events;
+    std::unordered_map<EventId, Time> event_time;
+    EventId next_event = 1;
+
+    struct Service {
+        ServiceHandler handler;
+        std::uint16_t entry = 0;
+    };
+    std::vector<Service> services;
+    int service_of_int[256];
+    std::unordered_map<std::uint16_t, std::unique_ptr<ServiceCall>> frames;
+    std::uint16_t next_token = 1;
+    std::uint16_t off_iret = 0, off_wait = 0, off_resume = 0, off_invoke_ret = 0, off_boot = 0,
+                  off_reset = 0xFFF0;
+    bool wake = false;   // a timed wait's moment came: leave HLT
+    bool pending_reboot = false;
+
+    explicit Impl(Machine& mm) : m(mm) {
+        for (int& s : service_of_int) s = -1;
+    }
+
+    Time now() const { return blocks * ns_per_block + idle; }
+
+    // -- hooks --
+    static void on_block(uc_engine* uc, std::uint64_t, std::uint32_t, void* user) {
+        auto* I = static_cast<Impl*>(user);
+        if (++I->blocks >= I->stop_at) uc_emu_stop(uc);
+    }
+    static std::uint32_t on_in(uc_engine*, std::uint32_t port, int size, void* user) {
+        PortMap& p = static_cast<Impl*>(user)->m.ports_;
+        switch (size) {
+        case 1: return p.in8(std::uint16_t(port));
+        case 2: return p.in16(std::uint16_t(port));
+        default: return p.in32(std::uint16_t(port));
+        }
+    }
+    static void on_out(uc_engine*, std::uint32_t port, int size, std::uint32_t value, void* user) {
+        PortMap& p = static_cast<Impl*>(user)->m.ports_;
+        switch (size) {
+        case 1: p.out8(std::uint16_t(port), std::uint8_t(value)); break;
+        case 2: p.out16(std::uint16_t(port), std::uint16_t(value)); break;
+        default: p.out32(std::uint16_t(port), value); break;
+        }
+    }
+    static void on_rom(uc_engine*, std::uint64_t addr, std::uint32_t, void* user) {
+        static_cast<Impl*>(user)->m.rom_.executed(std::uint32_t(addr));
+    }
+    static void on_count(uc_engine*, std::uint64_t, std::uint32_t, void* user) {
+        ++static_cast<Impl*>(user)->m.counted_;
+    }
+    static void on_nowhere(uc_engine* uc, std::uint64_t addr, std::uint32_t, void* user) {
+        auto* I = static_cast<Impl*>(user);
+        Regs r = I->m.regs();
+        I->m.raise_fault(Fault::Kind::BadJump,
+                         "execution reached " + farstr({r.ip, r.cs}) + " (linear " + hex(unsigned(addr), 5) +
+                             "), where no code can be");
+        uc_emu_stop(uc);
+    }
+    static void on_intr(uc_engine*, std::uint32_t intno, void* user) {
+        static_cast<Impl*>(user)->software_interrupt(std::uint8_t(intno));
+    }
+
+    void software_interrupt(std::uint8_t intno) {
+        Regs r = m.regs();
+        // INT n, INT3 and INTO come here with IP after the instruction;
+        // processor exceptions (divide error) with IP at the instruction,
+        // which is what the handler gets as return address.
+        std::uint32_t at = linear(r.cs, r.ip);
+        bool soft = (at >= 2 && m.mem_[at - 2] == 0xCD && m.mem_[at - 1] == intno) ||
+                    (intno == 3 && at >= 1 && m.mem_[at - 1] == 0xCC) ||
+                    (intno == 4 && at >= 1 && m.mem_[at - 1] == 0xCE);
+        (void)soft;
+        enter_interrupt(intno, r, false);
+    }
+
+    // Real-mode interrupt entry: push FLAGS, CS, IP; clear IF and TF; jump
+    // through the vector table.
+    void enter_interrupt(std::uint8_t intno, Regs r, bool hardware) {
+        record(intno, hardware, {r.ip, r.cs}, r.ax);
+        std::uint16_t sp = r.sp;
+        sp = std::uint16_t(sp - 2); m.wr16(r.ss, sp, r.flags);
+        sp = std::uint16_t(sp - 2); m.wr16(r.ss, sp, r.cs);
+        sp = std::uint16_t(sp - 2); m.wr16(r.ss, sp, r.ip);
+        FarPtr v = m.vector(intno);
+        std::uint32_t fl = r.eflags & ~std::uint32_t(kFlagInterrupt | kFlagTrap);
+        std::uint32_t esp = (r.esp & 0xFFFF0000u) | sp;
+        uc_reg_write(uc, UC_X86_REG_ESP, &esp);
+        uc_reg_write(uc, UC_X86_REG_EFLAGS, &fl);
+        write_cs_ip(v.seg, v.off);
+    }
+
+    void write_cs_ip(std::uint16_t cs, std::uint16_t ip) {
+        uc_reg_write(uc, UC_X86_REG_CS, &cs);
+        uc_reg_write(uc, UC_X86_REG_IP, &ip);
+    }
+
+    void record(std::uint8_t intno, bool hardware, FarPtr from, std::uint16_t ax) {
+        if (m.trace_.size() >= kTraceLength) m.trace_.pop_front();
+        m.trace_.push_back({intno, hardware, from, ax, now()});
+    }
+
+    // -- services --
+    std::uint16_t new_token() {
+        for (;;) {
+            std::uint16_t t = next_token++;
+            if (t != 0 && !frames.count(t)) return t;
+        }
+    }
+
+    // The guest reached a service entry.
+    void service_entry(int id) {
+        auto call = std::make_unique<ServiceCall>();
+        ServiceCall& c = *call;
+        c.machine_ = &m;
+        Regs r = m.regs();
+        c.regs_ = r;
+        c.ret_ = FarPtr{m.rd16(r.ss, r.sp), m.rd16(r.ss, std::uint16_t(r.sp + 2))};
+        c.flags_ = m.rd16(r.ss, std::uint16_t(r.sp + 4));
+        c.intno_ = 0;
+        for (int i = 0; i < 256; ++i)
+            if (service_of_int[i] == id) { c.intno_ = std::uint8_t(i); break; }
+        Step s = services[id].handler(c);
+        carry_out(std::move(call), std::move(s));
+    }
+
+    // Wait or invoke finished: find the call by the token on the stack.
+    void service_resume(bool from_invoke) {
+        Regs live = m.regs();
+        std::uint16_t token = m.rd16(live.ss, live.sp);
+        auto it = frames.find(token);
+        if (it == frames.end()) {
+            m.raise_fault(Fault::Kind::Service, "service frame lost at " + farstr({live.ip, live.cs}) +
+                                                    " (stack " + farstr({live.sp, live.ss}) + ")");
+            uc_emu_stop(uc);
+            return;
+        }
+        std::unique_ptr<ServiceCall> call = std::move(it->second);
+        frames.erase(it);
+        ServiceCall& c = *call;
+        if (from_invoke) {
+            c.result_ = live;
+        } else if (c.until_ != 0 && now() < c.until_) {
+            // A timed wait woken early by an interrupt: keep idling.
+            frames.emplace(token, std::move(call));
+            arm_wake(c.until_);
+            m.rom_.set_slot({off_wait, kRomSegment});
+            return;
+        }
+        c.until_ = 0;
+        Continuation next = std::move(c.next_);
+        Step s = next ? next(c) : Step::done();
+        carry_out(std::move(call), std::move(s));
+    }
+
+    void write_regs_except_cs_ip(const Regs& r) {
+        Regs live = m.regs();
+        Regs w = r;
+        w.cs = live.cs;
+        w.ip = live.ip;
+        m.set_regs(w);
+    }
+
+    void arm_wake(Time when) {
+        m.schedule(when, [this] { wake = true; });
+    }
+
+    void carry_out(std::unique_ptr<ServiceCall> call, Step s) {
+        ServiceCall& c = *call;
+        Regs& r = c.regs_;
+        Rom& rom = m.rom_;
+        switch (s.kind) {
+        case Step::Kind::None:
+        case Step::Kind::Done: {
+            m.wr16(r.ss, std::uint16_t(r.sp + 4), c.flags_);
+            write_regs_except_cs_ip(r);
+            rom.set_slot({off_iret, kRomSegment});
+            return;
+        }
+        case Step::Kind::Jump: {
+            write_regs_except_cs_ip(r);
+            rom.set_slot(s.target);
+            return;
+        }
+        case Step::Kind::Wait:
+        case Step::Kind::WaitUntil: {
+            std::uint16_t token = new_token();
+            c.token_ = token;
+            c.next_ = std::move(s.next);
+            c.until_ = s.kind == Step::Kind::WaitUntil ? (s.until ? s.until : 1) : 0;
+            Regs w = r;
+            w.sp = std::uint16_t(r.sp - 2);
+            m.wr16(w.ss, w.sp, token);
+            write_regs_except_cs_ip(w);
+            if (c.until_) arm_wake(c.until_);
+            frames.emplace(token, std::move(call));
+            rom.set_slot({off_wait, kRomSegment});
+            return;
+        }
+        case Step::Kind::Invoke: {
+            std::uint16_t token = new_token();
+            c.token_ = token;
+            c.next_ = std::move(s.next);
+            c.until_ = 0;
+            Regs w = s.regs;
+            w.ss = r.ss;
+            w.esp = r.esp;
+            w.sp = std::uint16_t(r.sp - 2);
+            m.wr16(w.ss, w.sp, token);
+            // The INT's own frame, returning to the invoke-return hook.
+            w.sp = std::uint16_t(w.sp - 2); m.wr16(w.ss, w.sp, s.regs.flags);
+            w.sp = std::uint16_t(w.sp - 2); m.wr16(w.ss, w.sp, kRomSegment);
+            w.sp = std::uint16_t(w.sp - 2); m.wr16(w.ss, w.sp, off_invoke_ret);
+            w.eflags = s.regs.eflags & ~std::uint32_t(kFlagInterrupt | kFlagTrap);
+            write_regs_except_cs_ip(w);
+            record(s.intno, false, {r.ip, r.cs}, s.regs.ax);
+            frames.emplace(token, std::move(call));
+            rom.set_slot(m.vector(s.intno));
+            return;
+        }
+        }
+    }
+};
+
+// ---- Rom -------------------------------------------------------------------
+
+std::uint16_t Rom::alloc(std::uint16_t size) {
+    std::uint16_t off = next_;
+    if (std::uint32_t(off) + size > 0xFF00u) {
+        machine_.raise_fault(Fault::Kind::Service, "ROM space used up");
+        return 0xFF00;
+    }
+    next_ = std::uint16_t(next_ + size);
+    std::memset(data(off), 0xF4, size);
+    return off;
+}
+
+void Rom::write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes) {
+    write(off, bytes.begin(), bytes.size());
+}
+
+void Rom::write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n) {
+    std::memcpy(data(off), bytes, n);
+    std::uint32_t b = linear(kRomSegment, off);
+    machine_.invalidate_code(b, b + std::uint32_t(n));
+}
+
+std::uint8_t* Rom::data(std::uint16_t off) { return machine_.mem_ + linear(kRomSegment, off); }
+
+void Rom::on_execute(std::uint16_t off, std::function<void()> callback) {
+    callbacks_[off] = std::move(callback);
+}
+
+void Rom::jump_through_slot(std::uint16_t off) {
+    write(off, {0x2E, 0xFF, 0x2E, std::uint8_t(slot_), std::uint8_t(slot_ >> 8)});
+}
+
+void Rom::set_slot(FarPtr target) {
+    std::uint8_t* p = data(slot_);
+    p[0] = std::uint8_t(target.off);
+    p[1] = std::uint8_t(target.off >> 8);
+    p[2] = std::uint8_t(target.seg);
+    p[3] = std::uint8_t(target.seg >> 8);
+}
+
+void Rom::executed(std::uint32_t addr) {
+    std::uint16_t off = std::uint16_t(addr - linear(kRomSegment, 0));
+    auto it = callbacks_.find(off);
+    if (it != callbacks_.end()) {
+        it->second();
+        return;
+    }
+    if (off >= next_ && off < 0xFFF0) {
+        Regs r = machine_.regs();
+        machine_.raise_fault(Fault::Kind::BadJump,
+                             "execution reached unused ROM at " + farstr({r.ip, r.cs}));
+        uc_emu_stop(machine_.impl_->uc);
+    }
+}
+
+// ---- Machine ---------------------------------------------------------------
+
+Machine::Machine(const MachineOptions& options)
+    : options_(options), impl_(std::make_unique<Impl>(*this)), rom_(*this) {
+    Impl& I = *impl_;
+    I.ns_per_block = options_.ns_per_block ? options_.ns_per_block : 250;
+    mem_ = static_cast<std::uint8_t*>(std::calloc(kMemorySize, 1));
+    if (uc_open(UC_ARCH_X86, UC_MODE_16, &I.uc) != UC_ERR_OK) {
+        std::fprintf(stderr, "tam-emu: cannot start the CPU emulator\n");
+        std::abort();
+    }
+    uc_mem_map_ptr(I.uc, 0, kMemorySize, UC_PROT_ALL, mem_);
+    uc_hook_add(I.uc, &I.h_block, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Impl::on_block), &I, 1, 0);
+    uc_hook_add(I.uc, &I.h_intr, UC_HOOK_INTR, reinterpret_cast<void*>(&Impl::on_intr), &I, 1, 0);
+    uc_hook_add(I.uc, &I.h_in, UC_HOOK_INSN, reinterpret_cast<void*>(&Impl::on_in), &I, 1, 0, UC_X86_INS_IN);
+    uc_hook_add(I.uc, &I.h_out, UC_HOOK_INSN, reinterpret_cast<void*>(&Impl::on_out), &I, 1, 0,
+                UC_X86_INS_OUT);
+    uc_hook_add(I.uc, &I.h_rom, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_rom), &I,
+                linear(kRomSegment, 0), linear(kRomSegment, 0xFFFF));
+    // Places no program can have code in: the vector table and BIOS data,
+    // and the space between video memory and the ROM.
+    uc_hook_add(I.uc, &I.h_low, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_nowhere), &I, 0, 0x4FF);
+    uc_hook_add(I.uc, &I.h_high, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_nowhere), &I, 0xA0000,
+                0xEFFFF);
+
+    ports_.set_before_access([](void* ctx, Device* d) { d->advance(static_cast<Machine*>(ctx)->now()); },
+                             this);
+
+    // ROM layout: the far-jump slot, then the shared service sequences.
+    rom_.slot_ = 0x0000;
+    rom_.next_ = 0x0010;
+    I.off_iret = rom_.alloc(1);
+    rom_.write(I.off_iret, {0xCF});
+    I.off_wait = rom_.alloc(8);
+    rom_.write(I.off_wait, {0xFB, 0xF4, 0xFA});   // STI; HLT; CLI
+    I.off_resume = std::uint16_t(I.off_wait + 3);
+    rom_.jump_through_slot(I.off_resume);
+    rom_.on_execute(I.off_resume, [&I] { I.service_resume(false); });
+    I.off_invoke_ret = rom_.alloc(5);
+    rom_.jump_through_slot(I.off_invoke_ret);
+    rom_.on_execute(I.off_invoke_ret, [&I] { I.service_resume(true); });
+    // After reset: bootstrap (INT 19h); should it return, stop there.
+    I.off_boot = rom_.alloc(5);
+    rom_.write(I.off_boot, {0xCD, 0x19, 0xF4, 0xEB, 0xFD});   // INT 19h; HLT; JMP $-1
+    // The reset entry: a jump to F000:FFF0 reboots the machine.
+    rom_.jump_through_slot(I.off_reset);
+    rom_.on_execute(I.off_reset, [this, &I] {
+        reset_state();
+        rom_.set_slot({I.off_boot, kRomSegment});
+    });
+
+    auto pic = std::make_unique<Pic>(*this);
+    pic_ = pic.get();
+    add_device(std::move(pic));
+    ports_.map(0x20, 2, pic_);
+    ports_.map(0xA0, 2, pic_);
+    auto pit = std::make_unique<Pit>(*this);
+    pit_ = pit.get();
+    add_device(std::move(pit));
+    ports_.map(0x40, 4, pit_);
+    auto kbc = std::make_unique<KeyboardController>(*this);
+    kbc_ = kbc.get();
+    add_device(std::move(kbc));
+    ports_.map(0x60, 2, kbc_);
+    ports_.map(0x64, 1, kbc_);
+    auto crt = std::make_unique<Crt>(*this);
+    crt_ = crt.get();
+    add_device(std::move(crt));
+    if (options_.video.mono) ports_.map(0x3B0, 16, crt_);
+    else ports_.map(0x3D0, 16, crt_);
+
+    install_bios(*this);
+    video_ = find_part<VideoBios>();
+    kbd_bios_ = find_part<KeyboardBios>();
+    install_devices(*this);
+    install_dos(*this);
+
+    reset();
+}
+
+Machine::~Machine() {
+    if (impl_ && impl_->uc) uc_close(impl_->uc);
+    std::free(mem_);
+}
+
+std::uint16_t Machine::rd16(std::uint16_t seg, std::uint16_t off) const {
+    std::uint32_t a = linear(seg, off);
+    return std::uint16_t(mem_[a] | (mem_[a + 1] << 8));
+}
+std::uint32_t Machine::rd32(std::uint16_t seg, std::uint16_t off) const {
+    std::uint32_t a = linear(seg, off);
+    return mem_[a] | (mem_[a + 1] << 8) | (mem_[a + 2] << 16) | (std::uint32_t(mem_[a + 3]) << 24);
+}
+void Machine::wr16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
+    std::uint32_t a = linear(seg, off);
+    mem_[a] = std::uint8_t(v);
+    mem_[a + 1] = std::uint8_t(v >> 8);
+}
+void Machine::wr32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
+    std::uint32_t a = linear(seg, off);
+    for (int i = 0; i < 4; ++i) mem_[a + i] = std::uint8_t(v >> (8 * i));
+}
+void Machine::write_linear(std::uint32_t addr, const void* src, std::size_t n) {
+    if (addr >= kMemorySize) return;
+    if (addr + n > kMemorySize) n = kMemorySize - addr;
+    std::memcpy(mem_ + addr, src, n);
+}
+void Machine::read_linear(std::uint32_t addr, void* dst, std::size_t n) const {
+    std::memset(dst, 0, n);
+    if (addr >= kMemorySize) return;
+    if (addr + n > kMemorySize) n = kMemorySize - addr;
+    std::memcpy(dst, mem_ + addr, n);
+}
+std::string Machine::read_string(std::uint16_t seg, std::uint16_t off, std::size_t max) const {
+    std::string s;
+    for (std::size_t i = 0; i < max; ++i) {
+        char c = char(rd8(seg, std::uint16_t(off + i)));
+        if (!c) break;
+        s += c;
+    }
+    return s;
+}
+void Machine::invalidate_code(std::uint32_t begin, std::uint32_t end) {
+    if (end > begin) uc_ctl_remove_cache(impl_->uc, begin, end);
+}
+
+FarPtr Machine::vector(std::uint8_t n) const { return FarPtr{rd16(0, std::uint16_t(n * 4)), rd16(0, std::uint16_t(n * 4 + 2))}; }
+void Machine::set_vector(std::uint8_t n, FarPtr p) {
+    wr16(0, std::uint16_t(n * 4), p.off);
+    wr16(0, std::uint16_t(n * 4 + 2), p.seg);
+}
+
+FarPtr Machine::add_entry(ServiceHandler handler) {
+    Impl& I = *impl_;
+    int id = int(I.services.size());
+    std::uint16_t off = rom_.alloc(5);
+    rom_.jump_through_slot(off);
+    rom_.on_execute(off, [&I, id] { I.service_entry(id); });
+    I.services.push_back({std::move(handler), off});
+    return FarPtr{off, kRomSegment};
+}
+
+void Machine::set_service(std::uint8_t intno, ServiceHandler handler) {
+    Impl& I = *impl_;
+    int id = I.service_of_int[intno];
+    if (id >= 0) {
+        I.services[id].handler = std::move(handler);
+    } else {
+        FarPtr p = add_entry(std::move(handler));
+        I.service_of_int[intno] = int(I.services.size()) - 1;
+        (void)p;
+    }
+    set_vector(intno, service_entry(intno));
+}
+
+FarPtr Machine::service_entry(std::uint8_t intno) const {
+    int id = impl_->service_of_int[intno];
+    if (id < 0) return {};
+    return FarPtr{impl_->services[id].entry, kRomSegment};
+}
+
+Time Machine::now() const { return impl_->now(); }
+
+Machine::EventId Machine::schedule(Time when, std::function<void()> fn) {
+    Impl& I = *impl_;
+    EventId id = I.next_event++;
+    I.events.emplace(std::make_pair(when, id), std::move(fn));
+    I.event_time[id] = when;
+    // A new event earlier than the slice end shortens the slice.
+    if (when < now() + kMaxSlice) request_stop_at(when);
+    return id;
+}
+
+void Machine::cancel(EventId id) {
+    Impl& I = *impl_;
+    auto it = I.event_time.find(id);
+    if (it == I.event_time.end()) return;
+    I.events.erase({it->second, id});
+    I.event_time.erase(it);
+}
+
+void Machine::request_stop() { request_stop_at(0); }
+
+void Machine::request_stop_at(Time when) {
+    Impl& I = *impl_;
+    Time t = now();
+    std::uint64_t target = I.blocks + 1;
+    if (when > t) target = I.blocks + (when - t + I.ns_per_block - 1) / I.ns_per_block;
+    if (target < I.stop_at) I.stop_at = target;
+}
+
+std::uint64_t Machine::blocks_total() const { return impl_->blocks; }
+
+Regs Machine::regs() const {
+    Regs r;
+    uc_engine* uc = impl_->uc;
+    int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
+                 UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
+    std::uint32_t v32[9] = {};
+    void* p32[9];
+    for (int i = 0; i < 9; ++i) p32[i] = &v32[i];
+    uc_reg_read_batch(uc, ids, p32, 9);
+    r.eax = v32[0]; r.ebx = v32[1]; r.ecx = v32[2]; r.edx = v32[3];
+    r.esi = v32[4]; r.edi = v32[5]; r.ebp = v32[6]; r.esp = v32[7]; r.eflags = v32[8];
+    int sids[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_FS,
+                  UC_X86_REG_GS, UC_X86_REG_IP};
+    std::uint16_t v16[7] = {};
+    void* p16[7];
+    for (int i = 0; i < 7; ++i) p16[i] = &v16[i];
+    uc_reg_read_batch(uc, sids, p16, 7);
+    r.cs = v16[0]; r.ds = v16[1]; r.es = v16[2]; r.ss = v16[3]; r.fs = v16[4]; r.gs = v16[5]; r.ip = v16[6];
+    return r;
+}
+
+void Machine::set_regs(const Regs& r) {
+    uc_engine* uc = impl_->uc;
+    Regs cur = regs();
+    std::uint32_t v32[9] = {r.eax, r.ebx, r.ecx, r.edx, r.esi, r.edi, r.ebp, r.esp, r.eflags};
+    int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
+                 UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
+    void* p32[9];
+    for (int i = 0; i < 9; ++i) p32[i] = &v32[i];
+    uc_reg_write_batch(uc, ids, p32, 9);
+    // Segment registers only when they change (each load recomputes the base).
+    std::uint16_t nw[] = {r.ds, r.es, r.ss, r.fs, r.gs};
+    std::uint16_t old[] = {cur.ds, cur.es, cur.ss, cur.fs, cur.gs};
+    int sids[] = {UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS};
+    for (int i = 0; i < 5; ++i)
+        if (nw[i] != old[i]) uc_reg_write(uc, sids[i], &nw[i]);
+    if (r.cs != cur.cs || r.ip != cur.ip) impl_->write_cs_ip(r.cs, r.ip);
+}
+
+void Machine::raise_fault(Fault::Kind kind, const std::string& message) {
+    if (fault_) return;
+    Regs r = regs();
+    Fault f;
+    f.kind = kind;
+    f.where = FarPtr{r.ip, r.cs};
+    f.message = message;
+    std::string rep = "guest fault: " + message + "\n";
+    rep += "  CS:IP " + farstr(f.where) + "  SS:SP " + farstr({r.sp, r.ss}) + "  DS " + hex(r.ds, 4) +
+           "  ES " + hex(r.es, 4) + "  FLAGS " + hex(r.flags, 4) + "\n";
+    rep += "  AX " + hex(r.ax, 4) + "  BX " + hex(r.bx, 4) + "  CX " + hex(r.cx, 4) + "  DX " +
+           hex(r.dx, 4) + "  SI " + hex(r.si, 4) + "  DI " + hex(r.di, 4) + "  BP " + hex(r.bp, 4) + "\n";
+    char tbuf[64];
+    std::snprintf(tbuf, sizeof tbuf, "  virtual time %.3f ms\n", double(now()) / 1e6);
+    rep += tbuf;
+    rep += "  last interrupts (oldest first):\n";
+    for (const auto& t : trace_) {
+        std::snprintf(tbuf, sizeof tbuf, "    %s %02Xh from %04X:%04X AX=%04X at %.3f ms\n",
+                      t.hardware ? "IRQ" : "INT", t.intno, t.from.seg, t.from.off, t.ax, double(t.when) / 1e6);
+        rep += tbuf;
+    }
+    f.report = rep;
+    fault_ = f;
+    request_stop();
+}
+
+void Machine::reset_state() {
+    Impl& I = *impl_;
+    // Memory below the ROM is cleared; the ROM keeps its code.
+    std::memset(mem_, 0, linear(kRomSegment, 0));
+    std::memset(mem_ + 0x100000, 0, kMemorySize - 0x100000);
+    invalidate_code(0, linear(kRomSegment, 0));
+    invalidate_code(0x100000, kMemorySize);
+    I.frames.clear();
+    I.pending_reboot = false;
+    I.wake = false;
+    halted_ = false;
+    // Vectors: every one at an IRET until a service or default handler
+    // claims it.
+    for (int i = 0; i < 256; ++i) set_vector(std::uint8_t(i), {I.off_iret, kRomSegment});
+    for (int i = 0; i < 256; ++i)
+        if (I.service_of_int[i] >= 0) set_vector(std::uint8_t(i), service_entry(std::uint8_t(i)));
+    Regs r;
+    r.cs = kRomSegment;
+    r.ip = I.off_boot;
+    r.ss = 0x0000;
+    r.esp = 0x7C00;
+    r.eflags = 0x0002;
+    set_regs(r);
+    for (auto& p : parts_) p->reset();
+}
+
+void Machine::reset() {
+    reset_state();
+    Regs r = regs();
+    r.cs = kRomSegment;
+    r.ip = impl_->off_boot;
+    set_regs(r);
+}
+
+void Machine::reboot() {
+    Regs r = regs();
+    r.cs = kRomSegment;
+    r.ip = impl_->off_reset;
+    set_regs(r);
+    halted_ = false;
+}
+
+void Machine::request_reboot() {
+    impl_->pending_reboot = true;
+    request_stop();
+}
+
+bool Machine::deliver_interrupt() {
+    Regs r = regs();
+    if (!(r.flags & kFlagInterrupt)) return false;
+    int vec = pic_->acknowledge();
+    if (vec < 0) return false;
+    halted_ = false;
+    impl_->enter_interrupt(std::uint8_t(vec), r, true);
+    return true;
+}
+
+bool Machine::run_for(Time duration) {
+    return run_until([] { return false; }, duration) || !fault_;
+}
+
+bool Machine::run_until(const std::function<bool()>& done, Time limit) {
+    Impl& I = *impl_;
+    const Time deadline = now() + limit;
+    for (;;) {
+        if (fault_) return false;
+        if (done()) return true;
+        Time t = now();
+        // Events that are due.
+        while (!I.events.empty() && I.events.begin()->first.first <= t) {
+            auto it = I.events.begin();
+            auto fn = std::move(it->second);
+            I.event_time.erase(it->first.second);
+            I.events.erase(it);
+            fn();
+        }
+        for (Device* d : devices_) d->advance(t);
+        if (fault_) return false;
+        if (I.pending_reboot) {
+            I.pending_reboot = false;
+            reboot();
+        }
+        if (done()) return true;
+        if (t >= deadline) return false;
+        if (options_.block_budget && I.blocks >= options_.block_budget) {
+            raise_fault(Fault::Kind::Budget, "instruction budget used up");
+            return false;
+        }
+        if (deliver_interrupt()) {
+            // fall through to run the handler
+        } else if (halted_) {
+            if (I.wake) {
+                I.wake = false;
+                halted_ = false;
+            } else {
+                Regs r = regs();
+                Time next = I.events.empty() ? deadline : std::min(deadline, I.events.begin()->first.first);
+                if (!(r.flags & kFlagInterrupt) && I.events.empty()) {
+                    raise_fault(Fault::Kind::HaltedForever, "HLT with interrupts disabled");
+                    return false;
+                }
+                if (next > t) I.idle += next - t;
+                continue;
+            }
+        }
+        I.wake = false;
+        // Run one slice, up to the next event.
+        Time end = std::min(deadline, t + kMaxSlice);
+        if (!I.events.empty()) end = std::min(end, I.events.begin()->first.first);
+        std::uint64_t n = end > t ? (end - t + I.ns_per_block - 1) / I.ns_per_block : 1;
+        if (options_.block_budget) n = std::min<std::uint64_t>(n, options_.block_budget - I.blocks);
+        if (n == 0) n = 1;
+        I.stop_at = I.blocks + n;
+        Regs r = regs();
+        std::uint64_t start_blocks = I.blocks;
+        uc_err e = uc_emu_start(I.uc, r.ip, 0xFFFFFFFFull, 0, 0);
+        I.stop_at = kNever;
+        if (I.blocks == start_blocks) ++I.blocks;   // time moves on even for an empty slice
+        if (e != UC_ERR_OK) {
+            Regs f = regs();
+            std::uint32_t a = linear(f.cs, f.ip);
+            if (e == UC_ERR_INSN_INVALID) {
+                raise_fault(Fault::Kind::InvalidOpcode, "invalid opcode " + hex(mem_[a], 2) + " " +
+                                                            hex(mem_[a + 1], 2) + " at " + farstr({f.ip, f.cs}));
+            } else {
+                raise_fault(Fault::Kind::CpuError,
+                            std::string("CPU stopped: ") + uc_strerror(e) + " at " + farstr({f.ip, f.cs}));
+            }
+            return false;
+        }
+        Regs after = regs();
+        std::uint32_t a = linear(after.cs, after.ip);
+        if (!fault_ && a > 0 && mem_[a - 1] == 0xF4) halted_ = true;
+    }
+}
+
+void Machine::count_instructions(std::uint32_t begin, std::uint32_t end) {
+    Impl& I = *impl_;
+    stop_counting();
+    counted_ = 0;
+    uc_hook_add(I.uc, &I.h_count, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_count), &I, begin, end - 1);
+    I.have_count_hook = true;
+    invalidate_code(begin, end);
+}
+
+void Machine::stop_counting() {
+    Impl& I = *impl_;
+    if (!I.have_count_hook) return;
+    uc_hook_del(I.uc, I.h_count);
+    I.have_count_hook = false;
+    invalidate_code(0, kMemorySize);
+}
+
+void Machine::note_program_loaded(const std::string& name, std::uint16_t psp) {
+    ProgramRecord p;
+    p.name = name;
+    p.psp = psp;
+    programs_.push_back(p);
+}
+
+void Machine::note_program_exit(std::uint16_t psp, int status, bool resident) {
+    for (auto it = programs_.rbegin(); it != programs_.rend(); ++it)
+        if (it->psp == psp && it->running) {
+            it->running = false;
+            it->resident = resident;
+            it->exit_status = status;
+            return;
+        }
+}
+
+void Machine::note_resident_gone(std::uint16_t psp) {
+    for (auto& p : programs_)
+        if (p.psp == psp) p.resident = false;
+}
+
+}  // namespace emu

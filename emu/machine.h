@@ -1,0 +1,243 @@
+// The emulated PC: CPU (Unicorn, real mode), 1 MiB of memory, the ROM
+// segment with the BIOS, the I/O port map with its devices, virtual time and
+// the services behind the ROM stubs.
+//
+// Memory map: 00000 vector table, 00400 BIOS data area, 00500-9FFFF
+// conventional memory (DOS data, programs), A0000 graphics memory, B0000
+// monochrome text, B8000 colour text, F0000-FFFFF the ROM (reset entry at
+// F000:FFF0). Everything is host memory the host reads and writes directly.
+//
+// Running: the guest runs in slices that end at the next scheduled event
+// (or after a bounded number of blocks); between slices devices catch up
+// and hardware interrupts are delivered when IF is set. Virtual time is the
+// number of executed basic blocks times `options.ns_per_block`, plus the
+// time skipped while the CPU idles in HLT.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emu/device.h"
+#include "emu/options.h"
+#include "emu/pic.h"
+#include "emu/regs.h"
+#include "emu/rom.h"
+#include "emu/service.h"
+#include "emu/types.h"
+
+struct uc_struct;
+
+namespace emu {
+
+class Pit;
+class KeyboardController;
+class Crt;
+class VideoBios;
+class KeyboardBios;
+
+constexpr std::uint32_t kMemorySize = 0x110000;   // 1 MiB and the area above it
+
+// Why a run stopped before its time.
+struct Fault {
+    enum class Kind { InvalidOpcode, BadJump, Budget, HaltedForever, CpuError, Service };
+    Kind kind;
+    FarPtr where;          // CS:IP of the faulting instruction
+    std::string message;   // one line, e.g. "invalid opcode 0F FF at 1234:0100"
+    std::string report;    // several lines: message, registers, last interrupts
+};
+
+// One entry of the interrupt trace kept for fault reports.
+struct InterruptRecord {
+    std::uint8_t intno;
+    bool hardware;
+    FarPtr from;          // CS:IP interrupted or of the INT's next instruction
+    std::uint16_t ax;
+    Time when;
+};
+
+// A program DOS loaded, as the test API finds its variables.
+struct ProgramRecord {
+    std::string name;          // file name as run, upper case, e.g. "TAM-MIX.COM"
+    std::uint16_t psp = 0;     // its PSP segment (= CS of a .COM)
+    bool running = true;       // not terminated yet
+    bool resident = false;     // terminated and stayed resident
+    int exit_status = -1;      // -1 while running
+};
+
+class Machine {
+public:
+    explicit Machine(const MachineOptions& options = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineOptions& options() const { return options_; }
+
+    // ---- memory ------------------------------------------------------------
+    std::uint8_t* mem() { return mem_; }
+    const std::uint8_t* mem() const { return mem_; }
+    std::uint8_t* ptr(std::uint16_t seg, std::uint16_t off) { return mem_ + linear(seg, off); }
+    std::uint8_t rd8(std::uint16_t seg, std::uint16_t off) const { return mem_[linear(seg, off)]; }
+    std::uint16_t rd16(std::uint16_t seg, std::uint16_t off) const;
+    std::uint32_t rd32(std::uint16_t seg, std::uint16_t off) const;
+    void wr8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { mem_[linear(seg, off)] = v; }
+    void wr16(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
+    void wr32(std::uint16_t seg, std::uint16_t off, std::uint32_t v);
+    // Copy to and from guest memory at a linear address.
+    void write_linear(std::uint32_t addr, const void* src, std::size_t n);
+    void read_linear(std::uint32_t addr, void* dst, std::size_t n) const;
+    // Read a NUL-terminated string (at most `max` bytes).
+    std::string read_string(std::uint16_t seg, std::uint16_t off, std::size_t max = 256) const;
+    // After the host puts code into guest memory (a loader, a patch), the CPU
+    // must forget what it translated there. Linear addresses, end exclusive.
+    void invalidate_code(std::uint32_t begin, std::uint32_t end);
+
+    // The interrupt vector table.
+    FarPtr vector(std::uint8_t n) const;
+    void set_vector(std::uint8_t n, FarPtr p);
+
+    // ---- devices and parts -------------------------------------------------
+    PortMap& ports() { return ports_; }
+    Pic& pic() { return *pic_; }
+    Pit& pit() { return *pit_; }
+    KeyboardController& keyboard() { return *kbc_; }
+    Crt& crt() { return *crt_; }
+    Rom& rom() { return rom_; }
+    VideoBios& video() { return *video_; }
+    KeyboardBios& bios_keyboard() { return *kbd_bios_; }
+
+    // The machine takes ownership; reset() is called at every power-on.
+    template <class T> T* add_device(std::unique_ptr<T> d) {
+        T* raw = d.get();
+        devices_.push_back(raw);
+        parts_.push_back(std::move(d));
+        return raw;
+    }
+    template <class T> T* add_part(std::unique_ptr<T> p) {
+        T* raw = p.get();
+        parts_.push_back(std::move(p));
+        return raw;
+    }
+    // Find an owned part by type (first one), or nullptr.
+    template <class T> T* find_part() {
+        for (auto& p : parts_)
+            if (auto* t = dynamic_cast<T*>(p.get())) return t;
+        return nullptr;
+    }
+
+    // ---- services ----------------------------------------------------------
+    // Place (once) a stub for interrupt `intno` in the ROM and point the
+    // vector at it now and after every reset. A later call for the same
+    // number replaces the handler. See service.h.
+    void set_service(std::uint8_t intno, ServiceHandler handler);
+    // The stub's address (where the vector points after reset).
+    FarPtr service_entry(std::uint8_t intno) const;
+    // A service entry not tied to a vector, at a fresh ROM address (e.g. an
+    // entry point a driver hands out). The guest must reach it with an
+    // INT-style frame (FLAGS, CS, IP) on the stack: INT through a vector
+    // that points there, or PUSHF followed by CALL FAR.
+    FarPtr add_entry(ServiceHandler handler);
+
+    // ---- virtual time ------------------------------------------------------
+    Time now() const;
+    using EventId = std::uint64_t;
+    // Call `fn` when virtual time reaches `when` (at once at the next slice
+    // end when it is already past). Returns an id for cancel().
+    EventId schedule(Time when, std::function<void()> fn);
+    void cancel(EventId id);
+    // End the current slice as soon as possible (a device raised an
+    // interrupt line from inside a port access).
+    void request_stop();
+    // End the current slice no later than virtual time `when`.
+    void request_stop_at(Time when);
+
+    // ---- running -----------------------------------------------------------
+    // Power-on state without running anything: memory cleared, BIOS data and
+    // vectors set, every part reset; CS:IP at the reset entry F000:FFF0.
+    void reset();
+    // What a jump to F000:FFF0 does: the next run starts at the reset
+    // entry, which resets and bootstraps (INT 19h) again.
+    void reboot();
+    // From inside a port access (keyboard controller command FEh): reboot
+    // at the end of the current slice.
+    void request_reboot();
+    // Run for `duration` of virtual time. Returns false when a fault stopped it.
+    bool run_for(Time duration);
+    // Run until `done()` is true (checked between slices) or `limit` of
+    // virtual time has passed. Returns true when `done()` became true.
+    bool run_until(const std::function<bool()>& done, Time limit);
+    bool faulted() const { return fault_.has_value(); }
+    const std::optional<Fault>& fault() const { return fault_; }
+    void clear_fault() { fault_.reset(); }
+    // The host stops the run with a fault of its own (a service met
+    // something it cannot go on with).
+    void raise_fault(Fault::Kind kind, const std::string& message);
+
+    // Live CPU registers (between runs, or inside a port or ROM callback).
+    Regs regs() const;
+    void set_regs(const Regs& r);
+    bool halted() const { return halted_; }
+
+    // Interrupts most recently taken, oldest first (at most 32).
+    const std::deque<InterruptRecord>& interrupt_trace() const { return trace_; }
+
+    // ---- what DOS reports to tests ----------------------------------------
+    // DOS calls these; the test API reads them.
+    void note_program_loaded(const std::string& name, std::uint16_t psp);
+    void note_program_exit(std::uint16_t psp, int status, bool resident);
+    // A resident program was removed from memory.
+    void note_resident_gone(std::uint16_t psp);
+    const std::vector<ProgramRecord>& programs() const { return programs_; }
+    // Everything written to standard output (the console), as bytes.
+    std::string& transcript() { return transcript_; }
+    // The command interpreter counts each time it shows its prompt and
+    // starts waiting for a line; the test API waits for the count to move.
+    void note_prompt() { ++prompts_; }
+    std::uint64_t prompts() const { return prompts_; }
+
+    // ---- instruction counting (benchmarks) --------------------------------
+    // Count every guest instruction executed at linear addresses
+    // [begin, end) until stop_counting(). Slows those addresses down.
+    void count_instructions(std::uint32_t begin, std::uint32_t end);
+    void stop_counting();
+    std::uint64_t instructions_counted() const { return counted_; }
+    std::uint64_t blocks_executed() const { return blocks_total(); }
+
+    // ---- internals used by the CPU hooks (not for parts) -------------------
+    struct Impl;
+
+private:
+    friend class Rom;
+    friend struct Impl;
+    std::uint64_t blocks_total() const;
+    void reset_state();
+    bool deliver_interrupt();
+
+    MachineOptions options_;
+    std::uint8_t* mem_ = nullptr;
+    std::unique_ptr<Impl> impl_;
+    PortMap ports_;
+    Rom rom_;
+    std::vector<std::unique_ptr<Part>> parts_;
+    std::vector<Device*> devices_;
+    Pic* pic_ = nullptr;
+    Pit* pit_ = nullptr;
+    KeyboardController* kbc_ = nullptr;
+    Crt* crt_ = nullptr;
+    VideoBios* video_ = nullptr;
+    KeyboardBios* kbd_bios_ = nullptr;
+    std::optional<Fault> fault_;
+    bool halted_ = false;
+    std::deque<InterruptRecord> trace_;
+    std::vector<ProgramRecord> programs_;
+    std::string transcript_;
+    std::uint64_t prompts_ = 0;
+    std::uint64_t counted_ = 0;
+};
+
+}  // namespace emu

@@ -1,0 +1,45 @@
+// Machine options. Each part keeps its own group in its own header:
+// DOS and the command interpreter in emu/dos/options.h, the sound card and
+// the mouse in emu/devices/options.h; the core's groups are here.
+#pragma once
+#include <cstdint>
+
+#include "emu/devices/options.h"
+#include "emu/dos/options.h"
+#include "emu/types.h"
+
+namespace emu {
+
+struct VideoOptions {
+    bool mono = false;   // monochrome adapter (mode 7, B000h, CRT at 3B4h)
+};
+
+// The date and time the machine's clock shows at power-on.
+struct ClockOptions {
+    int year = 1994, month = 6, day = 1;
+    int hour = 9, minute = 0, second = 0;
+};
+
+// The disk BIOS (INT 13h). No sectors are stored: DOS keeps drive C: as a
+// host folder; the service exists so that programs hooking INT 13h see disk
+// activity, and tests can make it slow.
+struct DiskOptions {
+    Time delay = 0;              // virtual time each call takes, interrupts enabled
+    std::uint8_t fail_status = 0;  // non-zero: every transfer fails with this AH
+};
+
+struct MachineOptions {
+    DosOptions dos;        // emu/dos/options.h
+    CardOptions card;      // emu/devices/options.h
+    MouseOptions mouse;    // emu/devices/options.h
+    VideoOptions video;
+    ClockOptions clock;
+    DiskOptions disk;
+
+    // Virtual time one basic block of guest code takes.
+    Time ns_per_block = 250;
+    // Guest fault when this many blocks have run since power-on (0: no limit).
+    std::uint64_t block_budget = 0;
+};
+
+}  // namespace emu

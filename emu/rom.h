@@ -1,0 +1,59 @@
+// The ROM segment at F000h: service stubs, small BIOS code sequences and
+// host callbacks at chosen addresses.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
+#include "emu/types.h"
+
+namespace emu {
+
+class Machine;
+
+constexpr std::uint16_t kRomSegment = 0xF000;
+
+// Space management for F000:0000-FFFF. The BIOS takes what it needs at
+// power-on; other parts (DOS, the mouse driver) allocate their own stubs:
+//
+//   std::uint16_t off = machine.rom().alloc(8);
+//   machine.rom().write(off, {0x90, 0xCF});          // NOP; IRET
+//   machine.rom().on_execute(off, [&] { ... });      // host code runs first
+//
+// `on_execute` runs the callback just before the guest executes the
+// instruction at that address; the callback may change registers (not CS:IP)
+// and memory. To branch, end a stub with `far_jump_slot()` (see rom.cpp):
+// `jump_through_slot(off)` writes a `JMP FAR [CS:slot]` whose target the
+// callback chooses with `set_slot(target)`.
+class Rom {
+public:
+    explicit Rom(Machine& m) : machine_(m) {}
+
+    // Reserve `size` bytes (filled with HLT) and return their offset.
+    std::uint16_t alloc(std::uint16_t size);
+    void write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes);
+    void write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n);
+    std::uint8_t* data(std::uint16_t off);
+
+    // Host code to run when the guest is about to execute F000:off.
+    void on_execute(std::uint16_t off, std::function<void()> callback);
+
+    // Writes `JMP FAR [CS:slot]` (5 bytes) at `off`. A callback registered
+    // at `off` decides where it goes with `set_slot`.
+    void jump_through_slot(std::uint16_t off);
+    void set_slot(FarPtr target);
+
+    // Called from the CPU's code hook for every instruction in the ROM.
+    void executed(std::uint32_t linear_address);
+
+private:
+    Machine& machine_;
+    std::uint16_t next_ = 0x0100;
+    std::uint16_t slot_ = 0;   // offset of the far-jump slot (4 bytes)
+    std::unordered_map<std::uint16_t, std::function<void()>> callbacks_;
+    friend class Machine;
+};
+
+}  // namespace emu

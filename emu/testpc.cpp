@@ -1,0 +1,246 @@
+#include "emu/testpc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "emu/bios/video.h"
+#include "emu/keyboard.h"
+#include "emu/keys.h"
+
+namespace emu {
+
+namespace fs = std::filesystem;
+
+std::string program_file_name(const std::string& program) {
+    std::string n;
+    for (char c : program) n += char(std::toupper(static_cast<unsigned char>(c)));
+    if (n.find('.') == std::string::npos) n += ".COM";
+    return n;
+}
+
+namespace {
+fs::path make_temp_folder() {
+    // Named from a counter and the process id only: the machine itself never
+    // sees the name, so runs stay deterministic.
+    static int counter = 0;
+    fs::path base = fs::temp_directory_path();
+    for (;;) {
+        fs::path p = base / ("tam-emu-c-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) return p;
+    }
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
+
+fs::path TestPC::dos_build_dir() {
+#ifdef TAM_DOS_DIR
+    return fs::path(TAM_DOS_DIR);
+#else
+    return fs::path("build/dos");
+#endif
+}
+
+TestPC::TestPC(MachineOptions options) : options_(std::move(options)) {
+    if (options_.dos.drive_c.empty()) {
+        drive_c_ = make_temp_folder();
+        own_drive_c_ = true;
+        options_.dos.drive_c = drive_c_.string();
+    } else {
+        drive_c_ = options_.dos.drive_c;
+    }
+    machine_ = std::make_unique<Machine>(options_);
+}
+
+TestPC::~TestPC() {
+    machine_.reset();
+    if (own_drive_c_) {
+        std::error_code ec;
+        fs::remove_all(drive_c_, ec);
+    }
+}
+
+void TestPC::copy_program(const std::string& file_name) {
+    fs::path src = dos_build_dir() / file_name;
+    std::error_code ec;
+    fs::copy_file(src, drive_c_ / upper(file_name), fs::copy_options::overwrite_existing, ec);
+}
+
+void TestPC::write_file(const std::string& dos_name, const std::string& content) {
+    std::string rel = dos_name;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
+    fs::path p = drive_c_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::optional<std::string> TestPC::read_file(const std::string& dos_name) const {
+    std::string rel = dos_name;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
+    // Case-insensitive, one component at a time, as DOS sees the folder.
+    fs::path cur = drive_c_;
+    std::stringstream ss(rel);
+    std::string comp;
+    while (std::getline(ss, comp, '/')) {
+        if (comp.empty()) continue;
+        bool found = false;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(cur, ec)) {
+            if (upper(e.path().filename().string()) == upper(comp)) {
+                cur = e.path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    std::ifstream in(cur, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool TestPC::boot(int limit_ms) {
+    machine_->reset();
+    std::uint64_t p = machine_->prompts();
+    return run_until([&] { return machine_->prompts() > p; }, limit_ms);
+}
+
+bool TestPC::at_prompt_since(std::uint64_t prompts) const { return machine_->prompts() > prompts; }
+
+bool TestPC::run(const std::string& line, int limit_ms) {
+    std::uint64_t p = machine_->prompts();
+    type(line);
+    press("Enter", 0);
+    return run_until([&] { return machine_->prompts() > p; }, limit_ms);
+}
+
+bool TestPC::wait_ms(int ms) { return machine_->run_for(Time(ms) * kMillisecond); }
+
+bool TestPC::run_until(const std::function<bool()>& done, int limit_ms) {
+    return machine_->run_until(done, Time(limit_ms) * kMillisecond);
+}
+
+bool TestPC::wait_for_text(const std::string& text, int row, int limit_ms) {
+    return run_until(
+        [&] {
+            if (row >= 0) return row_text(row).find(text) != std::string::npos;
+            return screen_text().find(text) != std::string::npos;
+        },
+        limit_ms);
+}
+
+std::string TestPC::fault_report() const {
+    const auto& f = machine_->fault();
+    return f ? f->report : std::string();
+}
+
+void TestPC::send_scan_codes(const std::vector<std::uint8_t>& bytes) { machine_->keyboard().send(bytes); }
+
+void TestPC::press(const std::string& combo, int after_ms) {
+    auto c = parse_combo(combo);
+    if (!c) {
+        machine_->raise_fault(Fault::Kind::Service, "test pressed an unknown key \"" + combo + "\"");
+        return;
+    }
+    send_scan_codes(combo_bytes(*c));
+    if (after_ms > 0) wait_ms(after_ms);
+}
+
+void TestPC::keys(const std::string& names, int gap_ms) {
+    std::stringstream ss(names);
+    std::string k;
+    while (ss >> k) press(k, gap_ms);
+}
+
+void TestPC::type(const std::string& text, int gap_ms) {
+    for (char ch : text) {
+        auto c = combo_for_char(ch);
+        if (!c) continue;
+        send_scan_codes(combo_bytes(*c));
+        if (gap_ms > 0) wait_ms(gap_ms);
+    }
+}
+
+void TestPC::key_down(const std::string& name) {
+    if (auto k = key_by_name(name)) send_scan_codes(make_bytes(*k));
+}
+
+void TestPC::key_up(const std::string& name) {
+    if (auto k = key_by_name(name)) send_scan_codes(break_bytes(*k));
+}
+
+Cell TestPC::cell(int row, int col) const { return machine_->video().cell(row, col, machine_->video().active_page()); }
+
+std::string TestPC::row_text(int row) const {
+    std::string s;
+    int cols = machine_->video().columns();
+    for (int c = 0; c < cols; ++c) s += char(cell(row, c).ch);
+    return s;
+}
+
+std::string TestPC::screen_text() const {
+    std::string s;
+    int rows = machine_->video().rows();
+    for (int r = 0; r < rows; ++r) {
+        if (r) s += '\n';
+        s += row_text(r);
+    }
+    return s;
+}
+
+std::pair<int, int> TestPC::cursor() const { return machine_->video().cursor(machine_->video().active_page()); }
+std::pair<int, int> TestPC::cursor_shape() const { return machine_->video().cursor_shape(); }
+std::uint8_t TestPC::video_mode() const { return machine_->video().mode(); }
+
+int TestPC::exit_status(const std::string& program) const {
+    std::string name = program_file_name(program);
+    const auto& ps = machine_->programs();
+    for (auto it = ps.rbegin(); it != ps.rend(); ++it)
+        if (it->name == name && !it->running) return it->exit_status;
+    return -1;
+}
+
+std::optional<std::uint16_t> TestPC::program_segment(const std::string& program) const {
+    std::string name = program_file_name(program);
+    const auto& ps = machine_->programs();
+    for (const auto& p : ps)
+        if (p.name == name && p.resident) return p.psp;
+    for (auto it = ps.rbegin(); it != ps.rend(); ++it)
+        if (it->name == name && it->running) return it->psp;
+    return std::nullopt;
+}
+
+const ElfSymbols* TestPC::symbols_of(const std::string& program) const {
+    std::string name = program_file_name(program);
+    for (auto& [n, s] : elf_cache_)
+        if (n == name) return s.get();
+    std::string stem = name.substr(0, name.find('.'));
+    auto loaded = ElfSymbols::load(dos_build_dir() / (stem + ".elf"));
+    if (!loaded) return nullptr;
+    elf_cache_.emplace_back(name, std::make_unique<ElfSymbols>(std::move(*loaded)));
+    return elf_cache_.back().second.get();
+}
+
+std::optional<FarPtr> TestPC::symbol(const std::string& program, const std::string& name) const {
+    auto seg = program_segment(program);
+    const ElfSymbols* syms = symbols_of(program);
+    if (!seg || !syms) return std::nullopt;
+    auto v = syms->value(name);
+    if (!v) return std::nullopt;
+    return FarPtr{std::uint16_t(*v), *seg};
+}
+
+}  // namespace emu

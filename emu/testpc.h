@@ -1,0 +1,114 @@
+// The test API: a PC a test uses the way a person would.
+//
+//   emu::TestPC pc;                       // default options, drive C: a temp folder
+//   pc.copy_program("TAM-MIX.COM");       // from the build's dos folder
+//   ASSERT_TRUE(pc.boot());               // until the first prompt
+//   ASSERT_TRUE(pc.run("TAM-MIX"));       // type the line, wait for the prompt
+//   pc.press("Alt+1");
+//   pc.wait_ms(200);
+//   EXPECT_EQ(pc.row_text(0).substr(0, 10), "...");
+//   EXPECT_EQ(pc.variable<std::uint16_t>("TAM-MIX", "in_popup"), 1);
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emu/bios/video.h"
+#include "emu/elf_symbols.h"
+#include "emu/machine.h"
+
+namespace emu {
+
+class TestPC {
+public:
+    // Without options.dos.drive_c a fresh temporary folder is made (and
+    // removed again by the destructor).
+    explicit TestPC(MachineOptions options = {});
+    ~TestPC();
+
+    Machine& machine() { return *machine_; }
+    const MachineOptions& options() const { return options_; }
+
+    // ---- drive C: ----------------------------------------------------------
+    std::filesystem::path drive_c() const { return drive_c_; }
+    // Copy a built DOS program (build/dos/NAME) onto drive C:.
+    void copy_program(const std::string& file_name);
+    void write_file(const std::string& dos_name, const std::string& content);
+    std::optional<std::string> read_file(const std::string& dos_name) const;
+    // The folder the DOS programs and their .elf files are built into.
+    static std::filesystem::path dos_build_dir();
+
+    // ---- running -----------------------------------------------------------
+    // Power on and run until the command interpreter shows its first prompt
+    // (or `limit_ms` of virtual time passed).
+    bool boot(int limit_ms = 5000);
+    // Type `line` and Enter at the prompt, then run until the prompt is back.
+    bool run(const std::string& line, int limit_ms = 20000);
+    // Let virtual time pass.
+    bool wait_ms(int ms);
+    // Run until `done` is true; false when `limit_ms` passed first or a
+    // fault stopped the machine.
+    bool run_until(const std::function<bool()>& done, int limit_ms = 5000);
+    // Wait until `text` stands on row `row` (anywhere on the screen for -1).
+    bool wait_for_text(const std::string& text, int row = -1, int limit_ms = 5000);
+    bool at_prompt_since(std::uint64_t prompts) const;
+    std::string fault_report() const;
+
+    // ---- keyboard ----------------------------------------------------------
+    // Press and release a key or combination ("Alt+1", "Esc", "F1"), then
+    // let `after_ms` pass so the guest takes it in.
+    void press(const std::string& combo, int after_ms = 50);
+    // Several, separated by blanks ("Down Down Enter"), `gap_ms` apart.
+    void keys(const std::string& names, int gap_ms = 50);
+    // Type text: each character by the key (and Shift) that makes it.
+    void type(const std::string& text, int gap_ms = 20);
+    // Separate make and break of one key ("Alt", "1").
+    void key_down(const std::string& name);
+    void key_up(const std::string& name);
+    // Raw scan code bytes.
+    void send_scan_codes(const std::vector<std::uint8_t>& bytes);
+
+    // ---- screen ------------------------------------------------------------
+    Cell cell(int row, int col) const;
+    std::string row_text(int row) const;        // 80 characters, as bytes
+    std::string screen_text() const;            // 25 rows joined with '\n'
+    std::pair<int, int> cursor() const;          // row, column
+    std::pair<int, int> cursor_shape() const;    // start, end scan line
+    std::uint8_t video_mode() const;
+
+    // ---- memory, programs, DOS ---------------------------------------------
+    std::uint8_t byte(std::uint16_t seg, std::uint16_t off) const { return machine_->rd8(seg, off); }
+    std::uint16_t word(std::uint16_t seg, std::uint16_t off) const { return machine_->rd16(seg, off); }
+    FarPtr vector(std::uint8_t n) const { return machine_->vector(n); }
+    const std::string& transcript() const { return machine_->transcript(); }
+    // Exit status of the last finished run of `program` ("TAM-MIX" or
+    // "TAM-MIX.COM"), -1 when none finished.
+    int exit_status(const std::string& program) const;
+    // The PSP segment of the resident copy of the program (else the newest
+    // running one).
+    std::optional<std::uint16_t> program_segment(const std::string& program) const;
+    // Address of a program's variable by its ELF symbol (build/dos/NAME.elf).
+    std::optional<FarPtr> symbol(const std::string& program, const std::string& name) const;
+    template <class T> T variable(const std::string& program, const std::string& name) const {
+        T v{};
+        if (auto p = symbol(program, name)) machine_->read_linear(p->linear(), &v, sizeof v);
+        return v;
+    }
+
+private:
+    const ElfSymbols* symbols_of(const std::string& program) const;
+    MachineOptions options_;
+    std::filesystem::path drive_c_;
+    bool own_drive_c_ = false;
+    std::unique_ptr<Machine> machine_;
+    mutable std::vector<std::pair<std::string, std::unique_ptr<ElfSymbols>>> elf_cache_;
+};
+
+// "TAM-MIX", "tam-mix.com" -> "TAM-MIX.COM"
+std::string program_file_name(const std::string& program);
+
+}  // namespace emu
