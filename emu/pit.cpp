@@ -37,6 +37,7 @@ void Pit::program(int ch) {
     c.start = machine_.now();
     if (ch != 0) return;
     if (event_) machine_.cancel(event_);
+    periods_ = 1;
     next_tick_ = c.start + period();
     event_ = machine_.schedule(next_tick_, [this] { tick(); });
 }
@@ -45,8 +46,8 @@ void Pit::tick() {
     machine_.pic().pulse(0);
     // Keep ticks on the exact grid from the programming moment.
     const Channel& c = ch_[0];
-    std::uint64_t n = ns_to_ticks(next_tick_ - c.start) / reload_of(c.reload) + 1;
-    next_tick_ = c.start + ticks_to_ns(n * reload_of(c.reload));
+    ++periods_;
+    next_tick_ = c.start + ticks_to_ns(periods_ * reload_of(c.reload));
     if (next_tick_ <= machine_.now()) next_tick_ = machine_.now() + 1;
     event_ = machine_.schedule(next_tick_, [this] { tick(); });
 }

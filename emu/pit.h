@@ -44,6 +44,7 @@ private:
     Machine& machine_;
     Channel ch_[3];
     Time next_tick_ = 0;
+    std::uint64_t periods_ = 0;   // channel 0 periods since it was programmed
     std::uint64_t event_ = 0;
 };
 

@@ -94,8 +94,9 @@ public:
     Machine& machine() { return *machine_; }
     std::uint8_t intno() const { return intno_; }
 
-    // The caller's registers (CS:IP here is the stub; the caller's return
-    // address is `return_address()`).
+    // The caller's registers. CS:IP here is the stub (the caller's return
+    // address is `return_address()`), and SS:SP points at the INT's frame
+    // (IP, CS, FLAGS), as DOS saves it on entry.
     Regs& regs() { return regs_; }
     // The FLAGS image the final IRET restores.
     std::uint16_t flags() const { return flags_; }
