@@ -110,16 +110,17 @@ struct Machine::Impl {
         static_cast<Impl*>(user)->software_interrupt(std::uint8_t(intno));
     }
 
+    // INT n, INT3 and INTO come here with IP after the instruction;
+    // processor exceptions (divide error) with IP at the instruction, which
+    // is what the handler gets as its return address either way.
     void software_interrupt(std::uint8_t intno) {
-        Regs r = m.regs();
-        // INT n, INT3 and INTO come here with IP after the instruction;
-        // processor exceptions (divide error) with IP at the instruction,
-        // which is what the handler gets as return address.
-        std::uint32_t at = linear(r.cs, r.ip);
-        bool soft = (at >= 2 && m.mem_[at - 2] == 0xCD && m.mem_[at - 1] == intno) ||
-                    (intno == 3 && at >= 1 && m.mem_[at - 1] == 0xCC) ||
-                    (intno == 4 && at >= 1 && m.mem_[at - 1] == 0xCE);
-        (void)soft;
+        Regs r;
+        int ids[] = {UC_X86_REG_EAX, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
+        void* p32[] = {&r.eax, &r.esp, &r.eflags};
+        uc_reg_read_batch(uc, ids, p32, 3);
+        int sids[] = {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_IP};
+        void* p16[] = {&r.cs, &r.ss, &r.ip};
+        uc_reg_read_batch(uc, sids, p16, 3);
         enter_interrupt(intno, r, false);
     }
 
@@ -162,7 +163,8 @@ struct Machine::Impl {
         auto call = std::make_unique<ServiceCall>();
         ServiceCall& c = *call;
         c.machine_ = &m;
-        Regs r = m.regs();
+        live = m.regs();
+        const Regs& r = live;
         c.regs_ = r;
         c.ret_ = FarPtr{m.rd16(r.ss, r.sp), m.rd16(r.ss, std::uint16_t(r.sp + 2))};
         c.flags_ = m.rd16(r.ss, std::uint16_t(r.sp + 4));
@@ -175,7 +177,7 @@ struct Machine::Impl {
 
     // Wait or invoke finished: find the call by the token on the stack.
     void service_resume(bool from_invoke) {
-        Regs live = m.regs();
+        live = m.regs();
         std::uint16_t token = m.rd16(live.ss, live.sp);
         auto it = frames.find(token);
         if (it == frames.end()) {
@@ -202,12 +204,16 @@ struct Machine::Impl {
         carry_out(std::move(call), std::move(s));
     }
 
+    // The registers as they were when the current ROM hook began; writes
+    // go out only for what differs.
+    Regs live;
+
     void write_regs_except_cs_ip(const Regs& r) {
-        Regs live = m.regs();
         Regs w = r;
         w.cs = live.cs;
         w.ip = live.ip;
-        m.set_regs(w);
+        m.write_changed_regs(w, live);
+        live = w;
     }
 
     void arm_wake(Time when) {
@@ -541,15 +547,40 @@ Regs Machine::regs() const {
     return r;
 }
 
-void Machine::set_regs(const Regs& r) {
+void Machine::set_regs(const Regs& r) { write_changed_regs(r, regs(), true); }
+
+void Machine::write_changed_regs(const Regs& r, const Regs& cur, bool all_general) {
     uc_engine* uc = impl_->uc;
-    Regs cur = regs();
+    if (!all_general) {
+        int ids[9];
+        void* ps[9];
+        std::uint32_t vals[9];
+        int n = 0;
+        auto add = [&](int id, std::uint32_t want, std::uint32_t have) {
+            if (want == have) return;
+            ids[n] = id;
+            vals[n] = want;
+            ps[n] = &vals[n];
+            ++n;
+        };
+        add(UC_X86_REG_EAX, r.eax, cur.eax);
+        add(UC_X86_REG_EBX, r.ebx, cur.ebx);
+        add(UC_X86_REG_ECX, r.ecx, cur.ecx);
+        add(UC_X86_REG_EDX, r.edx, cur.edx);
+        add(UC_X86_REG_ESI, r.esi, cur.esi);
+        add(UC_X86_REG_EDI, r.edi, cur.edi);
+        add(UC_X86_REG_EBP, r.ebp, cur.ebp);
+        add(UC_X86_REG_ESP, r.esp, cur.esp);
+        add(UC_X86_REG_EFLAGS, r.eflags, cur.eflags);
+        if (n) uc_reg_write_batch(uc, ids, ps, n);
+    } else {
     std::uint32_t v32[9] = {r.eax, r.ebx, r.ecx, r.edx, r.esi, r.edi, r.ebp, r.esp, r.eflags};
     int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
                  UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
     void* p32[9];
     for (int i = 0; i < 9; ++i) p32[i] = &v32[i];
     uc_reg_write_batch(uc, ids, p32, 9);
+    }
     // Segment registers only when they change (each load recomputes the base).
     std::uint16_t nw[] = {r.ds, r.es, r.ss, r.fs, r.gs};
     std::uint16_t old[] = {cur.ds, cur.es, cur.ss, cur.fs, cur.gs};

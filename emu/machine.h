@@ -181,6 +181,9 @@ public:
     // Live CPU registers (between runs, or inside a port or ROM callback).
     Regs regs() const;
     void set_regs(const Regs& r);
+    // Write `r`, given that the CPU holds `current`: only what differs is
+    // written (general registers all when `all_general`).
+    void write_changed_regs(const Regs& r, const Regs& current, bool all_general = false);
     bool halted() const { return halted_; }
 
     // Interrupts most recently taken, oldest first (at most 32).
