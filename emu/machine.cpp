@@ -726,10 +726,13 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         Time end = std::min(deadline, t + kMaxSlice);
         if (!I.events.empty()) end = std::min(end, I.events.begin()->first.first);
         std::uint64_t n = end > t ? (end - t + I.ns_per_block - 1) / I.ns_per_block : 1;
+        Regs r = regs();
+        // A request held back only by IF: look again soon, so it comes in
+        // right after the guest's STI or IRET.
+        if (!(r.flags & kFlagInterrupt) && pic_->pending_vector() >= 0) n = std::min<std::uint64_t>(n, 16);
         if (options_.block_budget) n = std::min<std::uint64_t>(n, options_.block_budget - I.blocks);
         if (n == 0) n = 1;
         I.stop_at = I.blocks + n;
-        Regs r = regs();
         std::uint64_t start_blocks = I.blocks;
         uc_err e = uc_emu_start(I.uc, r.ip, 0xFFFFFFFFull, 0, 0);
         I.stop_at = kNever;

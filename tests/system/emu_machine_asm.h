@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/keyboard.h"
 #include "emu/machine.h"
 
 namespace emutest {
@@ -38,6 +39,8 @@ public:
     Asm& test_al(std::uint8_t imm) { return db({0xA8, imm}); }
     Asm& push(R16 r) { return db({std::uint8_t(0x50 + r)}); }
     Asm& pop(R16 r) { return db({std::uint8_t(0x58 + r)}); }
+    Asm& push_sreg(Sreg s) { return db({std::uint8_t(0x06 | (s << 3))}); }
+    Asm& pop_sreg(Sreg s) { return db({std::uint8_t(0x07 | (s << 3))}); }
     Asm& pushf() { return db({0x9C}); }
     Asm& popf() { return db({0x9D}); }
     Asm& int_(std::uint8_t n) { return db({0xCD, n}); }
