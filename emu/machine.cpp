@@ -618,8 +618,11 @@ void Machine::raise_fault(Fault::Kind kind, const std::string& message) {
 
 void Machine::reset_state() {
     Impl& I = *impl_;
-    // Memory below the ROM is cleared; the ROM keeps its code.
+    // Memory below the ROM is cleared; the ROM keeps its code. The warm
+    // boot flag (0040:0072) survives, as the BIOS reads it after a reset.
+    std::uint16_t warm = rd16(0x40, 0x72);
     std::memset(mem_, 0, linear(kRomSegment, 0));
+    wr16(0x40, 0x72, warm);
     std::memset(mem_ + 0x100000, 0, kMemorySize - 0x100000);
     invalidate_code(0, linear(kRomSegment, 0));
     invalidate_code(0x100000, kMemorySize);

@@ -120,10 +120,12 @@ struct GuestRun {
             reports.push_back(c.regs());
             return emu::Step::done();
         });
+        // The end: the program idles there for good (interrupts enabled).
+        idle_forever = [this](emu::ServiceCall&) { return emu::Step::wait(idle_forever); };
         m.set_service(0xF1, [this](emu::ServiceCall&) {
             finished = true;
             m.request_stop();
-            return emu::Step::done();
+            return emu::Step::wait(idle_forever);
         });
         m.reset();
     }
@@ -142,6 +144,7 @@ struct GuestRun {
         return m.run_until([this] { return finished; }, limit);
     }
     emu::Machine m;
+    emu::Continuation idle_forever;
     std::vector<emu::Regs> reports;
     bool finished = false;
 };

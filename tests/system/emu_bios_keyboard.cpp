@@ -1,0 +1,191 @@
+// The keyboard: scan codes through the controller and INT 09h into the BIOS
+// buffer, the shift state, and INT 16h.
+#include <gtest/gtest.h>
+
+#include "emu/bios/keyboard.h"
+#include "emu/keys.h"
+#include "emu_machine_asm.h"
+
+using namespace emutest;
+
+namespace {
+
+constexpr emu::Time ms = emu::kMillisecond;
+
+void press(GuestRun& g, const std::string& combo) {
+    auto c = emu::parse_combo(combo);
+    ASSERT_TRUE(c) << combo;
+    g.m.keyboard().send(emu::combo_bytes(*c));
+    g.m.run_for(30 * ms);
+}
+
+// A program that reads one key with INT 16h function `fn` and reports it.
+Asm read_key_program(std::uint8_t fn) {
+    Asm a(0x100);
+    a.sti().mov8(AH, fn).int_(0x16).int_(0xF0).int_(0xF1);
+    return a;
+}
+
+struct KeyCase {
+    const char* combo;
+    std::uint16_t fn00;   // INT 16h AH=00h
+    std::uint16_t fn10;   // INT 16h AH=10h
+};
+
+}  // namespace
+
+class BiosKeyWords : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(BiosKeyWords, AsTheBiosTranslatesThem) {
+    const KeyCase k = GetParam();
+    for (std::uint8_t fn : {std::uint8_t(0x00), std::uint8_t(0x10)}) {
+        GuestRun g;
+        g.start(read_key_program(fn));
+        g.m.run_for(1 * ms);
+        press(g, k.combo);
+        ASSERT_TRUE(g.run()) << k.combo;
+        ASSERT_EQ(g.reports.size(), 1u);
+        EXPECT_EQ(g.reports[0].ax, fn == 0 ? k.fn00 : k.fn10) << k.combo << " function " << int(fn);
+        EXPECT_EQ(g.m.bios_keyboard().shift_state() & 0x0F, 0) << "modifiers released";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsLayout, BiosKeyWords,
+    ::testing::Values(KeyCase{"A", 0x1E61, 0x1E61}, KeyCase{"Shift+A", 0x1E41, 0x1E41},
+                      KeyCase{"Ctrl+A", 0x1E01, 0x1E01}, KeyCase{"Alt+A", 0x1E00, 0x1E00},
+                      KeyCase{"Alt+1", 0x7800, 0x7800}, KeyCase{"Ctrl+Alt+1", 0x7800, 0x7800},
+                      KeyCase{"Alt+9", 0x8000, 0x8000}, KeyCase{"Alt+0", 0x8100, 0x8100},
+                      KeyCase{"Shift+1", 0x0221, 0x0221}, KeyCase{"RShift+2", 0x0340, 0x0340},
+                      KeyCase{"Esc", 0x011B, 0x011B}, KeyCase{"Enter", 0x1C0D, 0x1C0D},
+                      KeyCase{"Up", 0x4800, 0x48E0}, KeyCase{"Down", 0x5000, 0x50E0},
+                      KeyCase{"Left", 0x4B00, 0x4BE0}, KeyCase{"Right", 0x4D00, 0x4DE0},
+                      KeyCase{"KP8", 0x4800, 0x4800}, KeyCase{"F1", 0x3B00, 0x3B00},
+                      KeyCase{"Shift+F1", 0x5400, 0x5400}, KeyCase{"Alt+F10", 0x7100, 0x7100},
+                      KeyCase{"Space", 0x3920, 0x3920}, KeyCase{"Backspace", 0x0E08, 0x0E08},
+                      KeyCase{"Tab", 0x0F09, 0x0F09}, KeyCase{"KPEnter", 0x1C0D, 0xE00D},
+                      KeyCase{"RAlt+1", 0x7800, 0x7800}, KeyCase{"RCtrl+C", 0x2E03, 0x2E03}));
+
+TEST(BiosKeyboard, ShiftStateFollowsHeldKeys) {
+    struct Step { const char* down; std::uint8_t state; std::uint8_t ext; };
+    const Step steps[] = {{"Alt", 0x08, 0x02}, {"Ctrl", 0x0C, 0x03}, {"Shift", 0x0E, 0x03}, {"RShift", 0x0F, 0x03}};
+    GuestRun g;
+    Asm a(0x100);
+    a.sti().label("l").mov8(AH, 0x02).int_(0x16).mov_r16(BX, AX).mov8(AH, 0x12).int_(0x16).int_(0xF0).hlt().jmp("l");
+    g.start(a);
+    for (const auto& s : steps) {
+        g.m.keyboard().send(emu::make_bytes(*emu::key_by_name(s.down)));
+        g.m.run_for(60 * ms);
+        EXPECT_EQ(g.m.rd8(0x40, 0x17), s.state) << s.down;
+        ASSERT_FALSE(g.reports.empty());
+        EXPECT_EQ(g.reports.back().bl, s.state) << s.down;
+        EXPECT_EQ(g.reports.back().ah & 0x03, s.ext) << s.down;
+    }
+    for (const auto& s : steps) g.m.keyboard().send(emu::break_bytes(*emu::key_by_name(s.down)));
+    g.m.run_for(60 * ms);
+    EXPECT_EQ(g.m.rd8(0x40, 0x17), 0);
+    // Alt with a digit stores character 00h: nothing else is left behind.
+    EXPECT_FALSE(g.m.bios_keyboard().peek());
+}
+
+TEST(BiosKeyboard, AHookAndTheBiosReadTheSameByteAtPort60h) {
+    // A resident hook reads port 60h, then passes the interrupt to the BIOS.
+    GuestRun g;
+    Asm a(0x100);
+    a.jmp("main");
+    a.label("hook").push(AX).in_al(0x60).mov8(AH, 0).int_(0xF0).pop(AX);
+    a.db({0x2E, 0xFF, 0x2E}).dw(0x0080);   // jmp far [cs:0080]
+    a.label("main").set_vector(0x09, "hook", GuestRun::kSeg);
+    a.sti().mov8(AH, 0x00).int_(0x16).int_(0xF0).int_(0xF1);
+    g.start(a);
+    emu::FarPtr old = g.m.vector(0x09);
+    g.m.wr16(GuestRun::kSeg, 0x80, old.off);
+    g.m.wr16(GuestRun::kSeg, 0x82, old.seg);
+    g.m.run_for(1 * ms);
+    press(g, "Alt+1");
+    ASSERT_TRUE(g.run());
+    // Alt make, 1 make, 1 break, Alt break: each byte seen by the hook;
+    // the BIOS turned the same bytes into the key word.
+    g.m.run_for(30 * ms);
+    std::vector<std::uint16_t> seen, keys;
+    for (const auto& r : g.reports) (r.ax < 0x100 ? seen : keys).push_back(r.ax);
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x38, 0x02, 0x82, 0xB8}));
+    EXPECT_EQ(keys, std::vector<std::uint16_t>{0x7800});
+}
+
+TEST(BiosKeyboard, GreyKeysComeWithTheirE0hPrefix) {
+    GuestRun g;
+    Asm a(0x100);
+    a.jmp("main");
+    a.label("hook").push(AX).in_al(0x60).mov8(AH, 0).int_(0xF0).mov8(AL, 0x20).out_al(0x20).pop(AX).iret();
+    a.label("main").set_vector(0x09, "hook", GuestRun::kSeg).sti().here_forever();
+    g.start(a);
+    g.m.run_for(1 * ms);
+    press(g, "Up");
+    std::vector<std::uint16_t> seen;
+    for (const auto& r : g.reports) seen.push_back(r.ax);
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{0xE0, 0x48, 0xE0, 0xC8}));
+}
+
+TEST(BiosKeyboard, CtrlBreakCallsInt1BhAndLeavesAZeroKey) {
+    GuestRun g;
+    Asm a(0x100);
+    a.jmp("main");
+    a.label("brk").push(AX).mov(AX, 0x1B1B).int_(0xF0).pop(AX).iret();
+    a.label("main").set_vector(0x1B, "brk", GuestRun::kSeg).sti().here_forever();
+    g.start(a);
+    g.m.run_for(1 * ms);
+    press(g, "A");
+    press(g, "Ctrl+Break");
+    ASSERT_EQ(g.reports.size(), 1u);
+    EXPECT_EQ(g.reports[0].ax, 0x1B1B);
+    // The typed-ahead A was dropped; a 0000h key is left.
+    auto& kb = g.m.bios_keyboard();
+    EXPECT_EQ(kb.take(), std::optional<std::uint16_t>(0x0000));
+    EXPECT_FALSE(kb.take());
+    EXPECT_EQ(g.m.rd8(0x40, 0x71), 0x80);
+}
+
+TEST(BiosKeyboard, BufferHoldsFifteenKeysAndPeekingLeavesThem) {
+    GuestRun g;
+    Asm a(0x100);
+    a.sti().here_forever();
+    g.start(a);
+    for (int i = 0; i < 17; ++i) press(g, "B");
+    auto& kb = g.m.bios_keyboard();
+    ASSERT_TRUE(kb.peek());
+    int n = 0;
+    while (kb.take()) ++n;
+    EXPECT_EQ(n, 15);
+    // INT 16h 05h stores a key word; 01h shows it without taking it.
+    GuestRun h;
+    Asm b(0x100);
+    b.mov8(AH, 0x05).mov(CX, 0x2E63).int_(0x16).int_(0xF0);
+    b.mov8(AH, 0x01).int_(0x16).pushf().pop(BX).int_(0xF0);
+    b.mov8(AH, 0x00).int_(0x16).int_(0xF0);
+    b.mov8(AH, 0x01).int_(0x16).pushf().pop(BX).int_(0xF0).int_(0xF1);
+    h.start(b);
+    ASSERT_TRUE(h.run());
+    ASSERT_EQ(h.reports.size(), 4u);
+    EXPECT_EQ(h.reports[0].al, 0);
+    EXPECT_EQ(h.reports[1].ax, 0x2E63);
+    EXPECT_FALSE(h.reports[1].bx & emu::kFlagZero);
+    EXPECT_EQ(h.reports[2].ax, 0x2E63);
+    EXPECT_TRUE(h.reports[3].bx & emu::kFlagZero);
+}
+
+TEST(BiosKeyboard, CtrlAltDelRestartsTheMachine) {
+    GuestRun g;
+    Asm a(0x100);
+    a.sti().here_forever();
+    g.start(a);
+    g.m.run_for(1 * ms);
+    g.m.wr8(0x2000, 0, 0x55);
+    press(g, "Ctrl+Alt+Del");
+    // The reset entry ran: memory cleared, and with no system to start the
+    // bootstrap stops the machine.
+    ASSERT_TRUE(g.m.faulted());
+    EXPECT_NE(g.m.fault()->message.find("INT 19h"), std::string::npos);
+    EXPECT_EQ(g.m.rd8(0x2000, 0), 0);
+    EXPECT_EQ(g.m.rd16(0x40, 0x72), 0x1234);
+}
