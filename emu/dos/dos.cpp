@@ -1,0 +1,536 @@
+#include "emu/dos/dos.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "emu/parts.h"
+#include "emu/shell/shell.h"
+
+namespace emu {
+
+void install_dos(Machine& m) {
+    auto* d = m.add_part(std::make_unique<dos::Dos>(m));
+    m.add_part(std::make_unique<shell::Shell>(m, *d));
+}
+
+}  // namespace emu
+
+namespace emu::dos {
+
+namespace {
+
+// Extended error details DOS gives with each error code: class, suggested
+// action, locus.
+struct ErrorInfo {
+    std::uint16_t code;
+    std::uint8_t cls, action, locus;
+};
+constexpr ErrorInfo kErrorInfo[] = {
+    {err::kInvalidFunction, 0x07, 0x04, 0x01},  {err::kFileNotFound, 0x08, 0x03, 0x02},
+    {err::kPathNotFound, 0x08, 0x03, 0x02},     {err::kTooManyOpenFiles, 0x01, 0x04, 0x01},
+    {err::kAccessDenied, 0x03, 0x03, 0x02},     {err::kInvalidHandle, 0x07, 0x04, 0x01},
+    {err::kMcbDestroyed, 0x07, 0x05, 0x05},     {err::kInsufficientMemory, 0x01, 0x04, 0x05},
+    {err::kInvalidBlock, 0x07, 0x04, 0x05},     {err::kInvalidAccessCode, 0x07, 0x04, 0x01},
+    {err::kInvalidDrive, 0x08, 0x03, 0x02},     {err::kRemoveCurrentDir, 0x03, 0x03, 0x02},
+    {err::kNotSameDevice, 0x0D, 0x03, 0x02},    {err::kNoMoreFiles, 0x08, 0x03, 0x02},
+    {err::kWriteProtect, 0x0B, 0x07, 0x02},     {err::kDriveNotReady, 0x0B, 0x07, 0x02},
+    {err::kWriteFault, 0x0B, 0x07, 0x02},       {err::kReadFault, 0x0B, 0x07, 0x02},
+    {err::kGeneralFailure, 0x0B, 0x07, 0x02},   {err::kFileExists, 0x0C, 0x03, 0x02},
+    {err::kFailOnInt24, 0x0D, 0x04, 0x01},
+};
+
+int days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(int z, int* y, int* m, int* d) {
+    z += 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = z - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int yy = yoe + era * 400;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp + (mp < 10 ? 3 : -9);
+    *y = yy + (*m <= 2);
+}
+
+constexpr std::uint32_t kTicksPerDay = 0x1800B0;
+
+}  // namespace
+
+Dos* find_dos(Machine& m) { return m.find_part<Dos>(); }
+
+// ---- DosCall ---------------------------------------------------------------
+
+Regs DosCall::guest_int(std::uint8_t n, const Regs& in) {
+    request_ = Step::invoke(n, in, nullptr);
+    Fiber::yield();
+    return sc_->result();
+}
+
+void DosCall::idle() {
+    request_ = Step::wait(nullptr);
+    Fiber::yield();
+}
+
+void DosCall::leave_to(FarPtr target) {
+    final_ = Step::jump(target.seg, target.off);
+    throw CallEnded{};
+}
+
+void DosCall::fail(std::uint16_t code) {
+    sc_->set_carry(true);
+    regs().ax = code;
+    dos_.set_error(code);
+}
+
+// ---- Dos -------------------------------------------------------------------
+
+Dos::Dos(Machine& m) : m_(m), mcb_(m.mem()) {
+    const DosOptions& o = m.options().dos;
+    // The versions this DOS can be; anything else is the nearest older one.
+    struct V {
+        int major, minor;
+    } const versions[] = {{2, 11}, {3, 0}, {3, 30}, {5, 0}, {6, 22}};
+    major_ = 2;
+    minor_ = 11;
+    for (auto v : versions)
+        if (o.major > v.major || (o.major == v.major && o.minor >= v.minor)) {
+            major_ = v.major;
+            minor_ = v.minor;
+        }
+    m.set_service(0x20, [this](ServiceCall& sc) { return int20(sc); });
+    m.set_service(0x21, [this](ServiceCall& sc) { return int21(sc); });
+    m.set_service(0x27, [this](ServiceCall& sc) { return int27(sc); });
+    // INT 29h: fast console output, as the console driver offers it.
+    m.set_service(0x29, fibered([this](DosCall& c) { con_out(c, c.regs().al); }));
+}
+
+Dos::~Dos() {
+    for (auto& f : sft_)
+        if (f.fd >= 0) ::close(f.fd);
+}
+
+void Dos::reset() {
+    const MachineOptions& mo = m_.options();
+    const DosOptions& o = mo.dos;
+    for (auto& f : sft_)
+        if (f.fd >= 0) ::close(f.fd);
+    sft_.assign(40, OpenFile{});
+    sft_[0].device = Device::Con;
+    sft_[1].device = Device::Aux;
+    sft_[2].device = Device::Prn;
+    for (int i = 0; i < 3; ++i) sft_[i].mode = 2;  // read and write
+    search_dirs_.clear();
+    names_.clear();
+    cwd_.assign(1, '\\');
+    pending_scan_.reset();
+    con_line_.clear();
+    con_column_ = 0;
+    write_protected_ = o.write_protected;
+    not_ready_ = o.not_ready;
+    space_left_ = o.disk_full_after;
+    fs_.reset();
+    if (!o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c);
+
+    // DOS data: the device chain, then the swappable data area.
+    std::memset(m_.ptr(kDosSegment, 0), 0, kDosDataEnd);
+    struct Dev {
+        std::uint16_t off, next, attr;
+        const char* name;
+    } const devs[] = {
+        {kNulDevice, kConDevice, 0x8004, "NUL     "}, {kConDevice, kPrnDevice, 0x8013, "CON     "},
+        {kPrnDevice, kAuxDevice, 0xA0C0, "PRN     "}, {kAuxDevice, kDiskDevice, 0x8000, "AUX     "},
+        {kDiskDevice, 0xFFFF, 0x0000, "\x01"},
+    };
+    for (const auto& d : devs) {
+        m_.wr16(kDosSegment, d.off, d.next);
+        m_.wr16(kDosSegment, std::uint16_t(d.off + 2), d.next == 0xFFFF ? 0xFFFF : kDosSegment);
+        m_.wr16(kDosSegment, std::uint16_t(d.off + 4), d.attr);
+        m_.wr16(kDosSegment, std::uint16_t(d.off + 6), kDeviceStub);
+        m_.wr16(kDosSegment, std::uint16_t(d.off + 8), kDeviceStub);
+        std::memcpy(m_.ptr(kDosSegment, std::uint16_t(d.off + 10)), d.name, std::strlen(d.name));
+    }
+    m_.wr8(kDosSegment, kDeviceStub, 0xCB);  // RETF
+    m_.wr8(kDosSegment, kSda + sda::kCurrentDrive, 2);
+
+    mcb_.init(kFirstMcb, kMemoryTop);
+
+    // The time of day comes from the BIOS tick count; the date DOS keeps
+    // itself, counting the midnights the BIOS reports.
+    const ClockOptions& ck = mo.clock;
+    day_number_ = days_from_civil(ck.year, ck.month, ck.day) - days_from_civil(1980, 1, 1);
+}
+
+std::string Dos::program_name(std::uint16_t psp) const {
+    for (auto it = names_.rbegin(); it != names_.rend(); ++it)
+        if (it->first == psp) return it->second;
+    return {};
+}
+
+void Dos::register_program(std::uint16_t psp, const std::string& name) { names_.emplace_back(psp, name); }
+
+FarPtr Dos::dta() const {
+    return FarPtr{m_.rd16(kDosSegment, kSda + sda::kDta), m_.rd16(kDosSegment, kSda + sda::kDta + 2)};
+}
+
+void Dos::set_dta(FarPtr p) {
+    m_.wr16(kDosSegment, kSda + sda::kDta, p.off);
+    m_.wr16(kDosSegment, kSda + sda::kDta + 2, p.seg);
+}
+
+void Dos::set_error(std::uint16_t code) {
+    ErrorInfo info{code, 0x0D, 0x04, 0x01};
+    for (const auto& e : kErrorInfo)
+        if (e.code == code) info = e;
+    m_.wr16(kDosSegment, kSda + sda::kErrorCode, code);
+    m_.wr8(kDosSegment, kSda + sda::kErrorClass, info.cls);
+    m_.wr8(kDosSegment, kSda + sda::kErrorAction, info.action);
+    m_.wr8(kDosSegment, kSda + sda::kErrorLocus, info.locus);
+}
+
+void Dos::build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, std::uint16_t top) {
+    std::uint8_t* p = m_.ptr(psp, 0);
+    std::memset(p, 0, 0x100);
+    p[0] = 0xCD;  // INT 20h
+    p[1] = 0x20;
+    m_.wr16(psp, 0x02, top);
+    // The old CP/M-style entry: a far call into DOS.
+    p[5] = 0x9A;
+    m_.wr16(psp, 0x06, 0xFEF0);
+    m_.wr16(psp, 0x08, 0xF01D);
+    m_.wr32(psp, 0x0A, m_.rd32(0, 0x22 * 4));
+    m_.wr32(psp, 0x0E, m_.rd32(0, 0x23 * 4));
+    m_.wr32(psp, 0x12, m_.rd32(0, 0x24 * 4));
+    m_.wr16(psp, 0x16, parent);
+    std::memset(p + 0x18, 0xFF, 20);
+    m_.wr16(psp, 0x2C, env);
+    if (major_ >= 3) {
+        m_.wr16(psp, 0x32, 20);
+        m_.wr16(psp, 0x34, 0x18);
+        m_.wr16(psp, 0x36, psp);
+        m_.wr32(psp, 0x38, 0xFFFFFFFFu);
+    }
+    if (major_ >= 5) {
+        p[0x40] = std::uint8_t(major_);
+        p[0x41] = std::uint8_t(minor_);
+    }
+    p[0x50] = 0xCD;  // INT 21h; RETF
+    p[0x51] = 0x21;
+    p[0x52] = 0xCB;
+    std::memset(p + 0x5D, ' ', 11);
+    std::memset(p + 0x6D, ' ', 11);
+    p[0x81] = 0x0D;
+}
+
+// ---- service entries ---------------------------------------------------------
+
+ServiceHandler Dos::fibered(std::function<void(DosCall&)> body) {
+    return [this, body = std::move(body)](ServiceCall& sc) { return run_fibered(sc, body); };
+}
+
+Step Dos::run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body) {
+    auto call = std::make_shared<DosCall>(*this, &sc);
+    DosCall* raw = call.get();
+    call->fiber_ = std::make_unique<Fiber>([raw, body = std::move(body)] {
+        try {
+            body(*raw);
+        } catch (const CallEnded&) {
+        }
+    });
+    return drive(std::move(call));
+}
+
+Step Dos::drive(std::shared_ptr<DosCall> call) {
+    if (call->fiber_->resume()) {
+        if (call->final_) return std::move(*call->final_);
+        return Step::done();
+    }
+    Step s = std::move(call->request_);
+    s.next = [call](ServiceCall& sc) {
+        call->sc_ = &sc;
+        return drive(call);
+    };
+    return s;
+}
+
+Step Dos::int20(ServiceCall& sc) {
+    return run_fibered(sc, [this](DosCall& c) {
+        enter(c);
+        terminate(c, 0, ExitKind::Normal);
+    });
+}
+
+Step Dos::int27(ServiceCall& sc) {
+    // Terminate and stay resident, the old way: DX = bytes to keep from the
+    // PSP (CS) on.
+    return run_fibered(sc, [this](DosCall& c) {
+        enter(c);
+        set_current_psp(c.regs().cs);
+        std::uint16_t paras = std::uint16_t((std::uint32_t(c.regs().dx) + 15) >> 4);
+        terminate(c, 0, ExitKind::Resident, paras);
+    });
+}
+
+Step Dos::int21(ServiceCall& sc) {
+    DosCall direct(*this, &sc);
+    if (quick(direct)) return Step::done();
+    return run_fibered(sc, [this](DosCall& c) {
+        enter(c);
+        dispatch(c);
+        leave(c);
+    });
+}
+
+void Dos::enter(DosCall& c) {
+    Regs& r = c.regs();
+    // As DOS does: the caller's registers go onto its stack, and that stack
+    // position is kept in the current PSP. A program's end resumes its parent
+    // there.
+    std::uint16_t sp = std::uint16_t(r.sp - 18);
+    const std::uint16_t words[9] = {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es};
+    for (int i = 0; i < 9; ++i) m_.wr16(r.ss, std::uint16_t(sp + 2 * i), words[i]);
+    std::uint16_t psp = current_psp();
+    if (psp) {
+        m_.wr16(psp, 0x2E, sp);
+        m_.wr16(psp, 0x30, r.ss);
+    }
+    r.sp = sp;
+    m_.wr8(kDosSegment, indos_offset(), std::uint8_t(indos() + 1));
+}
+
+void Dos::leave(DosCall& c) {
+    c.regs().sp = std::uint16_t(c.regs().sp + 18);
+    m_.wr8(kDosSegment, indos_offset(), std::uint8_t(indos() - 1));
+}
+
+// Functions that never need the guest and do not count as being inside DOS
+// for long enough for anyone to see it.
+bool Dos::quick(DosCall& c) {
+    Regs& r = c.regs();
+    ServiceCall& sc = c.service();
+    switch (r.ah) {
+    case 0x19:  // current drive
+        r.al = m_.rd8(kDosSegment, kSda + sda::kCurrentDrive);
+        return true;
+    case 0x0E:  // select drive: only C: is there
+        if (r.dl == 2) m_.wr8(kDosSegment, kSda + sda::kCurrentDrive, 2);
+        r.al = major_ >= 3 ? 5 : 3;
+        return true;
+    case 0x1A:
+        set_dta(FarPtr{r.dx, r.ds});
+        return true;
+    case 0x2F: {
+        FarPtr d = dta();
+        r.es = d.seg;
+        r.bx = d.off;
+        return true;
+    }
+    case 0x25:
+        m_.set_vector(r.al, FarPtr{r.dx, r.ds});
+        return true;
+    case 0x35: {
+        FarPtr v = m_.vector(r.al);
+        r.es = v.seg;
+        r.bx = v.off;
+        return true;
+    }
+    case 0x2A: {
+        int y, mo, d, wd;
+        date_today(&y, &mo, &d, &wd);
+        r.cx = std::uint16_t(y);
+        r.dh = std::uint8_t(mo);
+        r.dl = std::uint8_t(d);
+        r.al = std::uint8_t(wd);
+        return true;
+    }
+    case 0x2C:
+        time_of_day(&r.ch, &r.cl, &r.dh, &r.dl);
+        return true;
+    case 0x30:
+        r.al = std::uint8_t(major_);
+        r.ah = std::uint8_t(minor_);
+        r.bx = 0xFF00;  // OEM FFh, no serial number
+        r.cx = 0;
+        return true;
+    case 0x33:  // Ctrl-Break checking
+        if (r.al == 0x00) {
+            r.dl = m_.rd8(kDosSegment, kSda + sda::kBreakFlag);
+        } else if (r.al == 0x01) {
+            m_.wr8(kDosSegment, kSda + sda::kBreakFlag, r.dl & 1);
+        } else if (r.al == 0x05 && major_ >= 4) {
+            r.dl = 3;  // booted from C:
+        } else {
+            r.al = 0xFF;
+        }
+        return true;
+    case 0x34:
+        r.es = kDosSegment;
+        r.bx = indos_offset();
+        return true;
+    case 0x50:
+        set_current_psp(r.bx);
+        return true;
+    case 0x51:
+        r.bx = current_psp();
+        return true;
+    case 0x62:
+        if (major_ < 3) return false;
+        r.bx = current_psp();
+        return true;
+    case 0x59:
+        if (major_ < 3) return false;
+        r.ax = extended_error();
+        r.bh = m_.rd8(kDosSegment, kSda + sda::kErrorClass);
+        r.bl = m_.rd8(kDosSegment, kSda + sda::kErrorAction);
+        r.ch = m_.rd8(kDosSegment, kSda + sda::kErrorLocus);
+        r.di = m_.rd16(kDosSegment, kSda + sda::kErrorPointer);
+        r.es = m_.rd16(kDosSegment, kSda + sda::kErrorPointer + 2);
+        return true;
+    case 0x5D:
+        if (!at_least(3, 10)) return false;
+        if (r.al == 0x06) {
+            r.ds = kDosSegment;
+            r.si = kSda;
+            r.cx = kSdaSwapInDos;
+            r.dx = kSdaSwapAlways;
+            sc.set_carry(false);
+            return true;
+        }
+        if (r.al == 0x0A) {
+            // DS:DX: AX, BX, CX, DX, SI, DI, DS, ES, reserved, computer, process.
+            std::uint16_t s = r.ds, o = r.dx;
+            m_.wr16(kDosSegment, kSda + sda::kErrorCode, m_.rd16(s, o));
+            m_.wr8(kDosSegment, kSda + sda::kErrorAction, m_.rd8(s, std::uint16_t(o + 2)));
+            m_.wr8(kDosSegment, kSda + sda::kErrorClass, m_.rd8(s, std::uint16_t(o + 3)));
+            m_.wr8(kDosSegment, kSda + sda::kErrorLocus, m_.rd8(s, std::uint16_t(o + 5)));
+            m_.wr16(kDosSegment, kSda + sda::kErrorPointer, m_.rd16(s, std::uint16_t(o + 0x0A)));
+            m_.wr16(kDosSegment, kSda + sda::kErrorPointer + 2, m_.rd16(s, std::uint16_t(o + 0x0E)));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Dos::dispatch(DosCall& c) {
+    Regs& r = c.regs();
+    switch (r.ah) {
+    case 0x00:
+        terminate(c, 0, ExitKind::Normal);
+    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06:
+    case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C:
+        console_function(c);
+        return;
+    case 0x31: {
+        std::uint16_t keep = r.dx < 6 ? 6 : r.dx;
+        terminate(c, r.al, ExitKind::Resident, keep);
+    }
+    case 0x4C:
+        terminate(c, r.al, ExitKind::Normal);
+    case 0x4D: {
+        std::uint16_t rc = m_.rd16(kDosSegment, kSda + sda::kReturnCode);
+        r.ax = rc;
+        m_.wr16(kDosSegment, kSda + sda::kReturnCode, 0);
+        c.ok();
+        return;
+    }
+    case 0x4B:
+        exec(c);
+        return;
+    case 0x48: case 0x49: case 0x4A:
+        memory_function(c);
+        return;
+    case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x41: case 0x42: case 0x43:
+    case 0x44: case 0x47: case 0x4E: case 0x4F: case 0x56:
+        file_function(c);
+        return;
+    case 0x5B:
+        if (major_ >= 3) {
+            file_function(c);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Not a function of this version: DOS answers AL = 0 and changes nothing
+    // else.
+    r.al = 0;
+}
+
+void Dos::memory_function(DosCall& c) {
+    Regs& r = c.regs();
+    std::uint16_t error = 0, largest = 0;
+    switch (r.ah) {
+    case 0x48: {
+        std::uint16_t seg = mcb_.allocate(r.bx, current_psp(), &error, &largest);
+        if (error) {
+            c.fail(error);
+            r.bx = largest;
+            return;
+        }
+        if (major_ >= 4) {
+            // Blocks a program asks for carry its name, as its own block does.
+            std::string name = program_name(current_psp());
+            mcb_.set_name(seg, name.substr(0, name.find('.')));
+        }
+        r.ax = seg;
+        c.ok();
+        return;
+    }
+    case 0x49:
+        error = mcb_.release(r.es);
+        if (error) {
+            c.fail(error);
+            return;
+        }
+        c.ok();
+        return;
+    case 0x4A:
+        error = mcb_.resize(r.es, r.bx, &largest);
+        if (error) {
+            c.fail(error);
+            if (error == err::kInsufficientMemory) r.bx = largest;
+            return;
+        }
+        c.ok();
+        return;
+    }
+}
+
+void Dos::date_today(int* y, int* mo, int* d, int* wd) {
+    // Midnight passed: the BIOS flag says how often since the last look.
+    std::uint8_t rolled = m_.rd8(0x40, 0x70);
+    if (rolled) {
+        day_number_ += 1;
+        m_.wr8(0x40, 0x70, 0);
+    }
+    int days = day_number_ + days_from_civil(1980, 1, 1);
+    civil_from_days(days, y, mo, d);
+    // 1970-01-01 was a Thursday.
+    *wd = ((days % 7) + 7 + 4) % 7;
+}
+
+void Dos::time_of_day(std::uint8_t* h, std::uint8_t* mi, std::uint8_t* s, std::uint8_t* hs) {
+    int y, mo, d, wd;
+    date_today(&y, &mo, &d, &wd);  // takes a midnight roll-over into the date
+    std::uint32_t ticks = m_.rd32(0x40, 0x6C);
+    if (ticks >= kTicksPerDay) ticks %= kTicksPerDay;
+    std::uint64_t hundredths = std::uint64_t(ticks) * 65536 * 100 / 1193180;
+    *hs = std::uint8_t(hundredths % 100);
+    std::uint64_t secs = hundredths / 100;
+    *s = std::uint8_t(secs % 60);
+    *mi = std::uint8_t((secs / 60) % 60);
+    *h = std::uint8_t(secs / 3600);
+}
+
+}  // namespace emu::dos

@@ -1,0 +1,249 @@
+// DOS for the emulated PC: INT 20h, INT 21h and the few other DOS vectors,
+// written in C++ behind ROM stubs. What programs can see of it lives in
+// guest memory as on the real thing: the InDOS and critical-error bytes in
+// the swappable data area (which also holds the current PSP, the DTA and the
+// extended error), the memory control block chain, PSPs and environments.
+// Drive C: is a host folder (dos_fs.h).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emu/dos/dos_fs.h"
+#include "emu/dos/fiber.h"
+#include "emu/dos/mcb.h"
+#include "emu/machine.h"
+
+namespace emu::dos {
+
+// Where DOS keeps its data in conventional memory.
+constexpr std::uint16_t kDosSegment = 0x0080;
+constexpr std::uint16_t kNulDevice = 0x0000;     // device chain: NUL, CON, PRN, AUX, then drive C:
+constexpr std::uint16_t kConDevice = 0x0020;
+constexpr std::uint16_t kPrnDevice = 0x0040;
+constexpr std::uint16_t kAuxDevice = 0x0060;
+constexpr std::uint16_t kDiskDevice = 0x0080;
+constexpr std::uint16_t kDeviceStub = 0x00A0;   // strategy/interrupt entries: RETF
+constexpr std::uint16_t kSda = 0x0100;          // swappable data area
+constexpr std::uint16_t kSdaSwapAlways = 0x18;
+constexpr std::uint16_t kSdaSwapInDos = 0x80;
+constexpr std::uint16_t kSectorBuffer = 0x0200;  // 512 bytes for the disk BIOS calls
+constexpr std::uint16_t kDosDataEnd = 0x0400;
+constexpr std::uint16_t kFirstMcb = kDosSegment + (kDosDataEnd >> 4);
+constexpr std::uint16_t kMemoryTop = 0xA000;
+
+// Offsets in the swappable data area after its two flag bytes (the order
+// of those two depends on the version; see indos_offset()).
+namespace sda {
+constexpr std::uint16_t kErrorDrive = 0x02;
+constexpr std::uint16_t kErrorLocus = 0x03;
+constexpr std::uint16_t kErrorCode = 0x04;
+constexpr std::uint16_t kErrorAction = 0x06;
+constexpr std::uint16_t kErrorClass = 0x07;
+constexpr std::uint16_t kErrorPointer = 0x08;
+constexpr std::uint16_t kDta = 0x0C;
+constexpr std::uint16_t kCurrentPsp = 0x10;
+constexpr std::uint16_t kBreakSp = 0x12;
+constexpr std::uint16_t kReturnCode = 0x14;
+constexpr std::uint16_t kCurrentDrive = 0x16;
+constexpr std::uint16_t kBreakFlag = 0x17;
+}  // namespace sda
+
+// How a program ended, as function 4Dh reports it in AH.
+enum class ExitKind : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
+
+struct ExitRecord {
+    std::string name;  // "TAM-MIX.COM"
+    std::uint16_t psp = 0;
+    std::uint8_t code = 0;
+    ExitKind kind = ExitKind::Normal;
+};
+
+// Critical-error answers (INT 24h, AL).
+enum class CritAction : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fail = 3 };
+
+class Dos;
+
+// One DOS call being served. Calls that must let the guest run (console,
+// disk, critical errors) run their body in a fiber; see fiber.h.
+class DosCall {
+public:
+    DosCall(Dos& dos, ServiceCall* sc) : dos_(dos), sc_(sc) {}
+    Regs& regs() { return sc_->regs(); }
+    ServiceCall& service() { return *sc_; }
+    Dos& dos() { return dos_; }
+
+    bool in_fiber() const { return fiber_ != nullptr; }
+    // Run the guest's INT n with these registers; returns what it returned
+    // (flags in .flags). Only inside a fiber.
+    Regs guest_int(std::uint8_t n, const Regs& in);
+    // Let the machine idle (interrupts on) until an interrupt was served.
+    void idle();
+    // End the call by continuing at `target` (regs() as they stand) instead
+    // of returning to the caller. Never returns.
+    [[noreturn]] void leave_to(FarPtr target);
+
+    // Results.
+    void ok() { sc_->set_carry(false); }
+    void fail(std::uint16_t code);
+
+private:
+    friend class Dos;
+    Dos& dos_;
+    ServiceCall* sc_;
+    std::unique_ptr<Fiber> fiber_;
+    Step request_;
+    std::optional<Step> final_;
+};
+
+// Thrown inside a fiber to end the call at once (after leave_to).
+struct CallEnded {};
+
+class Dos : public Part {
+public:
+    explicit Dos(Machine& m);
+    ~Dos() override;
+
+    void reset() override;
+    Machine& machine() { return m_; }
+
+    // ---- version ------------------------------------------------------------
+    int major() const { return major_; }
+    int minor() const { return minor_; }
+    bool at_least(int major, int minor) const { return major_ > major || (major_ == major && minor_ >= minor); }
+
+    // ---- guest state (all in guest memory) -----------------------------------
+    std::uint16_t indos_offset() const { return major_ < 3 ? kSda : std::uint16_t(kSda + 1); }
+    std::uint16_t criterr_offset() const { return major_ < 3 ? std::uint16_t(kSda + 1) : kSda; }
+    std::uint8_t indos() const { return m_.rd8(kDosSegment, indos_offset()); }
+    std::uint8_t critical_error_flag() const { return m_.rd8(kDosSegment, criterr_offset()); }
+    std::uint16_t current_psp() const { return m_.rd16(kDosSegment, kSda + sda::kCurrentPsp); }
+    void set_current_psp(std::uint16_t psp) { m_.wr16(kDosSegment, kSda + sda::kCurrentPsp, psp); }
+    FarPtr dta() const;
+    void set_dta(FarPtr p);
+    void set_error(std::uint16_t code);
+    std::uint16_t extended_error() const { return m_.rd16(kDosSegment, kSda + sda::kErrorCode); }
+
+    McbChain& memory() { return mcb_; }
+    DosFs* drive_c() { return fs_.get(); }
+    const std::string& current_dir() const { return cwd_; }
+
+    // ---- faults of drive C: a test can switch on ----------------------------
+    void set_write_protected(bool on) { write_protected_ = on; }
+    void set_not_ready(bool on) { not_ready_ = on; }
+    // Bytes that can still be written before the disk is full; -1 no limit.
+    void set_disk_full_after(std::int64_t bytes) { space_left_ = bytes; }
+
+    // ---- what tests read ----------------------------------------------------
+    const std::vector<ExitRecord>& exits() const { return exits_; }
+    std::string program_name(std::uint16_t psp) const;
+    // The console output as text (the machine's transcript).
+    const std::string& transcript() { return m_.transcript(); }
+
+    // ---- used by the command interpreter ------------------------------------
+    // The shell sets up its own PSP and environment at boot through these.
+    void build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, std::uint16_t top);
+    void register_program(std::uint16_t psp, const std::string& name);
+    // Handles 0-2 on CON, 3 on AUX, 4 on PRN, as the first program has them.
+    void open_standard_handles(std::uint16_t psp);
+    // Wrap a host routine that needs the guest (the shell's step, its INT
+    // 24h handler) so it runs in a fiber like a DOS call.
+    ServiceHandler fibered(std::function<void(DosCall&)> body);
+
+    // Writes a character to the console (through the BIOS and into the
+    // transcript), from inside a fiber.
+    void con_out(DosCall& c, std::uint8_t ch);
+
+private:
+    friend class DosCall;
+    struct OpenFile {
+        Device device = Device::None;
+        int fd = -1;
+        std::string dos_path;
+        std::filesystem::path host;
+        std::uint32_t pos = 0;
+        std::uint8_t mode = 0;   // access bits of the open
+        int refs = 0;
+        bool written = false;
+    };
+
+    // Service entries.
+    Step int20(ServiceCall& sc);
+    Step int21(ServiceCall& sc);
+    Step int27(ServiceCall& sc);
+    Step run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body);
+    static Step drive(std::shared_ptr<DosCall> call);
+    void dispatch(DosCall& c);   // inside a fiber
+    bool quick(DosCall& c);      // functions that need no fiber; true when handled
+    void enter(DosCall& c);      // InDOS up, caller's frame saved as DOS saves it
+    void leave(DosCall& c);
+
+    // Console and character devices (dos_console.cpp).
+    std::uint16_t key_wait(DosCall& c, bool idle_calls);   // INT 16h, with INT 28h while waiting
+    std::optional<std::uint16_t> key_poll(DosCall& c);
+    std::uint8_t con_read_char(DosCall& c, bool echo, bool check_break);
+    void con_read_line(DosCall& c, std::uint16_t seg, std::uint16_t off);
+    std::string con_edit_line(DosCall& c, std::size_t max);
+    void con_write(DosCall& c, const std::uint8_t* p, std::size_t n);
+    void control_c(DosCall& c);
+    void console_function(DosCall& c);
+    std::uint16_t device_read(DosCall& c, Device d, std::uint16_t seg, std::uint16_t off, std::uint16_t n);
+    std::uint16_t device_write(DosCall& c, Device d, std::uint16_t seg, std::uint16_t off, std::uint16_t n);
+
+    // Files (dos_files.cpp).
+    void file_function(DosCall& c);
+    Resolved resolve(DosCall& c, std::uint16_t seg, std::uint16_t off, bool wild = false);
+    int alloc_sft();
+    int sft_of_handle(std::uint16_t handle);
+    int new_handle(int sft);
+    void close_sft(int sft);
+    void close_handles_of(std::uint16_t psp);
+    void inherit_handles(std::uint16_t parent, std::uint16_t child);
+    // A disk access: calls the disk BIOS, runs the critical-error handler on
+    // a device error. Returns 0, or the error the call fails with
+    // (`ignored` is set when the handler answered ignore).
+    std::uint16_t disk_access(DosCall& c, bool write, std::uint8_t area, bool* ignored = nullptr);
+    CritAction critical_error(DosCall& c, std::uint8_t flags, std::uint8_t drive, std::uint8_t code);
+    void find_first(DosCall& c);
+    void find_next(DosCall& c);
+    bool find_from(DosCall& c, FarPtr dta, std::uint16_t dir_id, std::uint16_t index, const FcbName& pattern,
+                   std::uint8_t attrs);
+
+    // Programs (dos_process.cpp).
+    void exec(DosCall& c);
+    [[noreturn]] void terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t keep_paras = 0);
+    std::uint16_t copy_environment(std::uint16_t from_env, const std::string& program_path, std::uint16_t owner,
+                                   std::uint16_t* error);
+
+    // Memory functions and the like (dos.cpp).
+    void memory_function(DosCall& c);
+    void time_of_day(std::uint8_t* h, std::uint8_t* m, std::uint8_t* s, std::uint8_t* hs);
+    void date_today(int* y, int* mo, int* d, int* wd);
+
+    Machine& m_;
+    McbChain mcb_;
+    std::unique_ptr<DosFs> fs_;
+    int major_ = 6, minor_ = 22;
+    std::string cwd_ = "\\";
+
+    std::vector<OpenFile> sft_;
+    std::vector<std::string> search_dirs_;
+    std::vector<ExitRecord> exits_;
+    std::vector<std::pair<std::uint16_t, std::string>> names_;  // psp -> program file name
+
+    bool write_protected_ = false;
+    bool not_ready_ = false;
+    std::int64_t space_left_ = -1;
+
+    std::optional<std::uint8_t> pending_scan_;   // second byte of an extended key
+    std::string con_line_;                       // rest of a line read from CON by handle
+    int con_column_ = 0;                         // for tab stops
+    int day_number_ = 0;                         // days since 1980-01-01
+};
+
+Dos* find_dos(Machine& m);
+
+}  // namespace emu::dos

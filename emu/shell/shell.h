@@ -1,0 +1,92 @@
+// The command interpreter: the first program, whose PSP is its own parent
+// and whose environment block is the master environment. Its logic is host
+// code, but everything a guest program can see of it is guest state: the
+// PSP and memory blocks, the environment that SET changes, the INT 2Eh,
+// 22h, 23h and 24h vectors, and its work done through INT 21h like any
+// program's (the prompt waits in DOS's buffered input, programs are started
+// with the load-and-run function).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emu/dos/dos.h"
+#include "emu/machine.h"
+
+namespace emu::shell {
+
+// The shell's own block, after its PSP.
+namespace layout {
+constexpr std::uint16_t kLoop = 0x0100;        // PUSHF; CALL FAR turn; JMP loop
+constexpr std::uint16_t kInt2E = 0x0108;       // JMP FAR to the INT 2Eh entry
+constexpr std::uint16_t kInt23 = 0x0110;       // JMP FAR to the Ctrl-C handler
+constexpr std::uint16_t kInt24 = 0x0118;       // JMP FAR to the critical-error handler
+constexpr std::uint16_t kLineBuffer = 0x0120;  // buffered input: max, count, 128 bytes
+constexpr std::uint16_t kExecBlock = 0x01B0;
+constexpr std::uint16_t kTail = 0x01C0;
+constexpr std::uint16_t kFcb1 = 0x0240;
+constexpr std::uint16_t kFcb2 = 0x0260;
+constexpr std::uint16_t kPath = 0x0280;
+constexpr std::uint16_t kBuffer = 0x0300;      // text in and out, 1 KiB
+constexpr std::uint16_t kBufferSize = 0x0400;
+constexpr std::uint16_t kDta = 0x0700;
+constexpr std::uint16_t kStackTop = 0x0A00;
+constexpr std::uint16_t kParagraphs = kStackTop / 16;
+}  // namespace layout
+
+class Shell : public Part {
+public:
+    Shell(Machine& m, dos::Dos& dos);
+    void reset() override;
+
+    std::uint16_t psp() const { return psp_; }
+    std::uint16_t environment() const { return env_; }
+    // The master environment's variables, "NAME=value" each.
+    std::vector<std::string> variables() const;
+    int errorlevel() const { return errorlevel_; }
+
+private:
+    struct Batch {
+        std::vector<std::string> lines;
+        std::size_t next = 0;
+        std::vector<std::string> params;  // %0 .. %9
+    };
+
+    void turn(dos::DosCall& c);
+    void execute(dos::DosCall& c, const std::string& line);
+    void run_external(dos::DosCall& c, const std::string& name, const std::string& tail);
+    bool start_batch(dos::DosCall& c, const std::string& dos_path, const std::string& tail);
+
+    // Internal commands.
+    void cmd_echo(dos::DosCall& c, const std::string& args);
+    void cmd_set(dos::DosCall& c, const std::string& args);
+    void cmd_type(dos::DosCall& c, const std::string& args);
+    void cmd_dir(dos::DosCall& c, const std::string& args);
+    void cmd_cls(dos::DosCall& c);
+    void cmd_ver(dos::DosCall& c);
+    void cmd_mem(dos::DosCall& c);
+
+    // Through INT 21h, as a program does it.
+    Regs dos_call(dos::DosCall& c, Regs r);
+    void print(dos::DosCall& c, const std::string& text);
+    std::string read_line(dos::DosCall& c);
+    std::string prompt_text();
+    void critical_error_prompt(dos::DosCall& c);
+
+    // The master environment in guest memory.
+    std::string get_var(const std::string& name) const;
+    bool set_var(const std::string& name, const std::string& value);
+    std::string expand(const std::string& line) const;
+
+    Machine& m_;
+    dos::Dos& dos_;
+    FarPtr turn_entry_, int2e_entry_, int23_entry_, int24_entry_;
+    std::uint16_t psp_ = 0;
+    std::uint16_t env_ = 0;
+    bool booted_ = false;
+    bool echo_ = true;
+    int errorlevel_ = 0;
+    std::vector<Batch> batch_;   // the running batch file (at most one level)
+};
+
+}  // namespace emu::shell

@@ -1,0 +1,125 @@
+// The command interpreter, used the way a person at the prompt uses it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "emu/dos/dos.h"
+#include "emu/shell/shell.h"
+#include "emu/testpc.h"
+
+namespace {
+
+emu::MachineOptions dos_version(int major, int minor) {
+    emu::MachineOptions o;
+    o.dos.major = major;
+    o.dos.minor = minor;
+    return o;
+}
+
+// What a command printed: the transcript from the command's echo on.
+std::string output_of(emu::TestPC& pc, const std::string& line) {
+    std::size_t from = pc.transcript().size();
+    EXPECT_TRUE(pc.run(line)) << pc.fault_report();
+    return pc.transcript().substr(from);
+}
+
+TEST(ShellCommands, PromptAndVersionFollowTheDosVersion) {
+    struct Case {
+        int major, minor;
+        const char* prompt;
+        const char* ver;
+    } cases[] = {
+        {2, 11, "C>", "DOS Version 2.11"},
+        {3, 30, "C>", "DOS Version 3.30"},
+        {6, 22, "C:\\>", "DOS Version 6.22"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ver);
+        emu::TestPC pc(dos_version(c.major, c.minor));
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        EXPECT_EQ(pc.row_text(1).substr(0, std::string(c.prompt).size()), c.prompt);
+        std::string out = output_of(pc, "ver");
+        EXPECT_NE(out.find(c.ver), std::string::npos) << out;
+    }
+}
+
+TEST(ShellCommands, EchoAndRemPrintWhatTheySay) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    EXPECT_EQ(output_of(pc, "echo hello there"), "echo hello there\r\nhello there\r\n\r\nC:\\>");
+    EXPECT_EQ(output_of(pc, "rem nothing"), "rem nothing\r\n\r\nC:\\>");
+    EXPECT_EQ(output_of(pc, "echo"), "echo\r\nECHO is on\r\n\r\nC:\\>");
+    EXPECT_EQ(output_of(pc, "nosuchprog"), "nosuchprog\r\nBad command or file name\r\n\r\nC:\\>");
+}
+
+TEST(ShellCommands, SetChangesTheMasterEnvironmentInMemory) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("set TAMBREL=A240 I5 D1 T2"));
+    auto* sh = pc.machine().find_part<emu::shell::Shell>();
+    ASSERT_NE(sh, nullptr);
+    // The master environment is where INT 2Eh's segment leads: that PSP's
+    // environment block, with its memory control block before it.
+    std::uint16_t shell_psp = pc.vector(0x2E).seg;
+    EXPECT_EQ(shell_psp, sh->psp());
+    std::uint16_t env = pc.word(shell_psp, 0x2C);
+    std::string block;
+    for (std::uint16_t i = 0; i < pc.word(env - 1, 3) * 16; ++i) block.push_back(char(pc.byte(env, i)));
+    EXPECT_NE(block.find(std::string("TAMBREL=A240 I5 D1 T2\0", 22)), std::string::npos);
+    std::string listing = output_of(pc, "set");
+    EXPECT_NE(listing.find("TAMBREL=A240 I5 D1 T2\r\n"), std::string::npos) << listing;
+    ASSERT_TRUE(pc.run("set TAMBREL="));
+    EXPECT_EQ(output_of(pc, "set").find("TAMBREL"), std::string::npos);
+}
+
+TEST(ShellCommands, SetRefusesWhatDoesNotFit) {
+    emu::MachineOptions o;
+    o.dos.environment_size = 160;
+    emu::TestPC pc(o);
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::string big(100, 'X');
+    EXPECT_EQ(output_of(pc, "set ONE=" + big).find("Out of environment space"), std::string::npos);
+    std::string out = output_of(pc, "set TWO=" + big);
+    EXPECT_NE(out.find("Out of environment space"), std::string::npos) << out;
+    // The variable that did not fit is not there, the one before still is.
+    auto* sh = pc.machine().find_part<emu::shell::Shell>();
+    std::vector<std::string> vars = sh->variables();
+    EXPECT_NE(std::find(vars.begin(), vars.end(), "ONE=" + big), vars.end());
+    EXPECT_EQ(std::find(vars.begin(), vars.end(), "TWO=" + big), vars.end());
+}
+
+TEST(ShellCommands, TypeAndDirShowDriveC) {
+    emu::TestPC pc;
+    pc.write_file("NOTE.TXT", "first line\r\nsecond line\r\n\x1Aignored");
+    pc.write_file("SUB/INNER.DAT", "x");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::string typed = output_of(pc, "type note.txt");
+    EXPECT_NE(typed.find("first line\r\nsecond line\r\n"), std::string::npos);
+    EXPECT_EQ(typed.find("ignored"), std::string::npos);
+    std::string dir = output_of(pc, "dir");
+    EXPECT_NE(dir.find("Directory of C:\\"), std::string::npos) << dir;
+    EXPECT_NE(dir.find("NOTE     TXT"), std::string::npos) << dir;
+    std::size_t sub = dir.find("\r\nSUB ");
+    ASSERT_NE(sub, std::string::npos) << dir;
+    EXPECT_LT(dir.find("<DIR>", sub), dir.find("\r\n", sub + 2)) << dir;
+    EXPECT_NE(output_of(pc, "type nothere.txt").find("File not found"), std::string::npos);
+}
+
+TEST(ShellCommands, AutoexecRunsAtBootAndAgainAfterAReboot) {
+    emu::TestPC pc;
+    pc.write_file("AUTOEXEC.BAT", "@echo off\r\nset TAMBREL=A220 I7 D1 T2\r\necho booted %TAMBREL%\r\n");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("booted A220 I7 D1 T2\r\n"), std::string::npos) << pc.transcript();
+    auto* sh = pc.machine().find_part<emu::shell::Shell>();
+    EXPECT_NE(std::find(sh->variables().begin(), sh->variables().end(), "TAMBREL=A220 I7 D1 T2"),
+              sh->variables().end());
+    std::size_t before = pc.transcript().size();
+    pc.machine().reboot();
+    std::uint64_t prompts = pc.machine().prompts();
+    ASSERT_TRUE(pc.run_until([&] { return pc.machine().prompts() > prompts; })) << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("booted A220 I7 D1 T2", before), std::string::npos);
+}
+
+}  // namespace
