@@ -1,0 +1,5 @@
+# Programs the emulator's device tests run: CARDTEST (the sound card's
+# chips and the DMA controller, directly), MOUSETST (the mouse driver) and
+# GFXDEMO (a graphics mode with a picture, waiting for keys).
+add_dos_program(card_test OUTPUT CARDTEST
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_test.cpp OBJECTS dosrt)
