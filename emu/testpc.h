@@ -20,6 +20,7 @@
 #include "emu/bios/video.h"
 #include "emu/elf_symbols.h"
 #include "emu/machine.h"
+#include "emu/video/framebuffer.h"
 
 namespace emu {
 
@@ -79,6 +80,25 @@ public:
     std::pair<int, int> cursor() const;          // row, column
     std::pair<int, int> cursor_shape() const;    // start, end scan line
     std::uint8_t video_mode() const;
+
+    // ---- mouse, sound card, graphics (emu/devices/testpc_devices.cpp) ------
+    // Positions are the mouse driver's units, 8 per text column and row.
+    // Buttons are "left" and "right" ("none" does nothing). Each call lets
+    // `after_ms` pass so the guest sees it.
+    void mouse_move(int x, int y, int after_ms = 50);
+    void click(const std::string& button = "left", int times = 1, int after_ms = 50);
+    void mouse_down(const std::string& button, int after_ms = 50);
+    void mouse_up(const std::string& button, int after_ms = 50);
+    // The card's mixer register (FFh without a card).
+    std::uint8_t mixer(std::uint8_t reg) const;
+    // Every pixel of a graphics screen (empty in the text modes).
+    Picture picture() const;
+    // The text on a row in any mode; in the graphics modes read from the
+    // pixels, against `base` (the picture before the text was drawn) when
+    // given.
+    std::string screen_row(int row, const Picture* base = nullptr) const;
+    // What the screen shows, as a PNG.
+    bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
     // ---- memory, programs, DOS ---------------------------------------------
     std::uint8_t byte(std::uint16_t seg, std::uint16_t off) const { return machine_->rd8(seg, off); }

@@ -126,7 +126,11 @@ void Framebuffer::set_pixel(int x, int y, std::uint8_t colour) {
 
 void Framebuffer::write_pixel(int x, int y, std::uint8_t colour) {
     if (!mode_) return;
-    if (mode_->xor_colours() && (colour & 0x80)) colour = std::uint8_t(pixel(x, y) ^ colour);
+    if (!mode_->xor_colours()) {
+        set_pixel(x, y, colour);
+        return;
+    }
+    if (colour & 0x80) colour = std::uint8_t(pixel(x, y) ^ colour);
     set_pixel(x, y, std::uint8_t(colour & 0x7F));
 }
 

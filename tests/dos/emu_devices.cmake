@@ -3,3 +3,7 @@
 # GFXDEMO (a graphics mode with a picture, waiting for keys).
 add_dos_program(card_test OUTPUT CARDTEST
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_test.cpp OBJECTS dosrt)
+add_dos_program(gfx_demo OUTPUT GFXDEMO
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx_demo.cpp OBJECTS dosrt)
+add_dos_program(mouse_test OUTPUT MOUSETST
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mouse_test.cpp OBJECTS dosrt)
