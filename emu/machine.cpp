@@ -737,7 +737,8 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         if (n == 0) n = 1;
         I.stop_at = I.blocks + n;
         std::uint64_t start_blocks = I.blocks;
-        uc_err e = uc_emu_start(I.uc, r.ip, 0xFFFFFFFFull, 0, 0);
+        // In 16-bit mode the start address is linear: CS:IP, not IP alone.
+        uc_err e = uc_emu_start(I.uc, linear(r.cs, r.ip), 0xFFFFFFFFull, 0, 0);
         I.stop_at = kNever;
         if (I.blocks == start_blocks) ++I.blocks;   // time moves on even for an empty slice
         if (e != UC_ERR_OK) {
