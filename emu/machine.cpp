@@ -63,6 +63,8 @@ struct Machine::Impl {
     std::uint16_t off_iret = 0, off_wait = 0, off_resume = 0, off_invoke_ret = 0, off_boot = 0,
                   off_reset = 0xFFF0;
     bool wake = false;   // a timed wait's moment came: leave HLT
+    bool block_stop = false;          // the slice ended by the block count
+    std::uint64_t stop_block_end = 0; // linear end of the block that ran last then
     bool pending_reboot = false;
 
     explicit Impl(Machine& mm) : m(mm) {
@@ -72,9 +74,15 @@ struct Machine::Impl {
     Time now() const { return blocks * ns_per_block + idle; }
 
     // -- hooks --
-    static void on_block(uc_engine* uc, std::uint64_t, std::uint32_t, void* user) {
+    static void on_block(uc_engine* uc, std::uint64_t addr, std::uint32_t size, void* user) {
         auto* I = static_cast<Impl*>(user);
-        if (++I->blocks >= I->stop_at) uc_emu_stop(uc);
+        if (++I->blocks >= I->stop_at) {
+            // This block still runs; the CPU stops at its end (or, should
+            // the request not take, at the end of a later block).
+            I->block_stop = true;
+            I->stop_block_end = addr + size;
+            uc_emu_stop(uc);
+        }
     }
     static std::uint32_t on_in(uc_engine*, std::uint32_t port, int size, void* user) {
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
@@ -591,11 +599,16 @@ void Machine::write_changed_regs(const Regs& r, const Regs& cur, bool all_genera
 }
 
 void Machine::raise_fault(Fault::Kind kind, const std::string& message) {
+    Regs r = regs();
+    raise_fault(kind, message, FarPtr{r.ip, r.cs});
+}
+
+void Machine::raise_fault(Fault::Kind kind, const std::string& message, FarPtr where) {
     if (fault_) return;
     Regs r = regs();
     Fault f;
     f.kind = kind;
-    f.where = FarPtr{r.ip, r.cs};
+    f.where = where;
     f.message = message;
     std::string rep = "guest fault: " + message + "\n";
     rep += "  CS:IP " + farstr(f.where) + "  SS:SP " + farstr({r.sp, r.ss}) + "  DS " + hex(r.ds, 4) +
@@ -716,7 +729,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
             } else {
                 Regs r = regs();
                 Time next = I.events.empty() ? deadline : std::min(deadline, I.events.begin()->first.first);
-                if (!(r.flags & kFlagInterrupt) && I.events.empty()) {
+                if (!(r.flags & kFlagInterrupt)) {
                     raise_fault(Fault::Kind::HaltedForever, "HLT with interrupts disabled");
                     return false;
                 }
@@ -753,9 +766,12 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
             }
             return false;
         }
+        // The CPU returns on its own only at a HLT. When the slice ended by
+        // the block count, it halted only if that last block ended with HLT.
         Regs after = regs();
         std::uint32_t a = linear(after.cs, after.ip);
-        if (!fault_ && a > 0 && mem_[a - 1] == 0xF4) halted_ = true;
+        if (!fault_ && a > 0 && mem_[a - 1] == 0xF4 && (!I.block_stop || a == I.stop_block_end))
+            halted_ = true;
     }
 }
 

@@ -177,6 +177,8 @@ public:
     // The host stops the run with a fault of its own (a service met
     // something it cannot go on with).
     void raise_fault(Fault::Kind kind, const std::string& message);
+    // The same with the guest address to blame (a service's caller).
+    void raise_fault(Fault::Kind kind, const std::string& message, FarPtr where);
 
     // Live CPU registers (between runs, or inside a port or ROM callback).
     Regs regs() const;

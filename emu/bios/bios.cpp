@@ -166,14 +166,14 @@ Bios::Bios(Machine& m) : m_(m) {
     });
     m.set_service(0x1A, [&m](ServiceCall& c) { return int1a(m, c); });
     m.set_service(0x19, [](ServiceCall& c) {
-        c.machine().raise_fault(Fault::Kind::Service, "no operating system to start (INT 19h)");
+        c.machine().raise_fault(Fault::Kind::Service, "no operating system to start (INT 19h)", c.return_address());
         return Step::done();
     });
     m.set_service(0x00, [](ServiceCall& c) {
         FarPtr at = c.return_address();
         char buf[64];
         std::snprintf(buf, sizeof buf, "divide error at %04X:%04X", at.seg, at.off);
-        c.machine().raise_fault(Fault::Kind::CpuError, buf);
+        c.machine().raise_fault(Fault::Kind::CpuError, buf, at);
         return Step::done();
     });
 }

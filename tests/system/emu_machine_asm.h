@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/bios/keyboard.h"
 #include "emu/keyboard.h"
 #include "emu/machine.h"
 
