@@ -13,6 +13,7 @@ constexpr uint8_t kDspRaiseInterrupt = 0xF2;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint16_t kMasterCommand = 0x20;
 constexpr uint16_t kSlaveCommand = 0xA0;
+constexpr uint16_t kSlaveMask = 0xA1;
 constexpr uint16_t kTickCounterSeg = 0x0040;
 constexpr uint16_t kTickCounterOff = 0x006C;
 
@@ -24,10 +25,14 @@ FarPtr irq_probe_prev;
 
 extern "C" int irq_probe_body(IntFrame*) {
     (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));
-    // -n becomes n; a second interrupt turns it back, so a line that keeps
-    // firing does not pass.
-    detect_state.irq = (int16_t)-detect_state.irq;
-    if ((uint16_t)detect_state.irq >= 8) outb(kSlaveCommand, kEndOfInterrupt);
+    // The first interrupt turns the waiting -n into n. Any further one in
+    // the same test means something else keeps firing on the line, and the
+    // test fails (0). Negating back and forth instead would let a line with
+    // an odd number of foreign interrupts pass as the card's.
+    int16_t irq = detect_state.irq;
+    detect_state.irq = (int16_t)(irq < 0 ? -irq : 0);
+    // Acknowledge the controller that serves the line, the slave first.
+    if (detect_state.pic_mask_port == kSlaveMask) outb(kSlaveCommand, kEndOfInterrupt);
     outb(kMasterCommand, kEndOfInterrupt);
     return RT_IRET;
 }

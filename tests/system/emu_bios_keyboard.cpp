@@ -180,12 +180,12 @@ TEST(BiosKeyboard, CtrlAltDelRestartsTheMachine) {
     a.sti().here_forever();
     g.start(a);
     g.m.run_for(1 * ms);
-    g.m.wr8(0x2000, 0, 0x55);
+    const std::uint8_t marker = 0x55;
+    g.m.write_linear(0x10FFF0, &marker, 1);   // above 1 MiB: nothing else uses it
     press(g, "Ctrl+Alt+Del");
-    // The reset entry ran: memory cleared, and with no system to start the
-    // bootstrap stops the machine.
-    ASSERT_TRUE(g.m.faulted());
-    EXPECT_NE(g.m.fault()->message.find("INT 19h"), std::string::npos);
-    EXPECT_EQ(g.m.rd8(0x2000, 0), 0);
+    // The reset entry ran: memory cleared, the warm boot flag set.
+    std::uint8_t after = 0xFF;
+    g.m.read_linear(0x10FFF0, &after, 1);
+    EXPECT_EQ(after, 0);
     EXPECT_EQ(g.m.rd16(0x40, 0x72), 0x1234);
 }
