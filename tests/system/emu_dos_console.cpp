@@ -1,0 +1,56 @@
+// Console input: a program waiting for a key inside DOS, with the idle
+// interrupt going on meanwhile, and the prompt waiting the same way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "emu/dos/dos.h"
+#include "emu/testpc.h"
+
+namespace {
+
+TEST(DosConsole, AProgramWaitingForAKeyIsInsideDosAndDosCallsTheIdleInterrupt) {
+    emu::TestPC pc;
+    pc.copy_program("EMUWAIT.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    auto* dos = emu::dos::find_dos(pc.machine());
+    std::uint64_t prompts = pc.machine().prompts();
+    pc.type("EMUWAIT");
+    pc.press("Enter");
+    ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();
+    pc.wait_ms(200);
+    EXPECT_FALSE(pc.at_prompt_since(prompts));
+    EXPECT_EQ(dos->indos(), 1);
+    EXPECT_EQ(dos->critical_error_flag(), 0);
+    auto calls = pc.variable<std::uint16_t>("EMUWAIT", "wait_idle_calls");
+    EXPECT_GT(calls, 0);
+    pc.wait_ms(200);
+    EXPECT_GT(pc.variable<std::uint16_t>("EMUWAIT", "wait_idle_calls"), calls);
+    pc.press("x");
+    ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("Press a key: x\r\nkey x after "), std::string::npos) << pc.transcript();
+    EXPECT_NE(pc.transcript().find("idle calls, InDOS 1 to 1"), std::string::npos) << pc.transcript();
+    EXPECT_EQ(pc.exit_status("EMUWAIT"), 0);
+    EXPECT_EQ(dos->indos(), 1);  // the prompt waits in DOS's buffered input
+}
+
+TEST(DosConsole, TheLineEditorTakesBackspaceAndEscape) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::size_t from = pc.transcript().size();
+    pc.type("echo abX");
+    pc.press("Backspace");
+    pc.type("c");
+    ASSERT_TRUE(pc.run("")) << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("abc\r\n", from), std::string::npos) << pc.transcript().substr(from);
+    from = pc.transcript().size();
+    pc.type("echo wrong");
+    pc.press("Esc");
+    ASSERT_TRUE(pc.run("echo right")) << pc.fault_report();
+    std::string out = pc.transcript().substr(from);
+    EXPECT_NE(out.find("\\\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\nright\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\r\nwrong\r\n"), std::string::npos) << out;
+}
+
+}  // namespace
