@@ -65,6 +65,7 @@ struct Machine::Impl {
     bool wake = false;   // a timed wait's moment came: leave HLT
     bool block_stop = false;          // the slice ended by the block count
     std::uint64_t stop_block_end = 0; // linear end of the block that ran last then
+    std::uint64_t stop_block = 0;     // linear start of the block the count stopped at
     bool pending_reboot = false;
 
     explicit Impl(Machine& mm) : m(mm) {
@@ -81,6 +82,7 @@ struct Machine::Impl {
             // the request not take, at the end of a later block).
             I->block_stop = true;
             I->stop_block_end = addr + size;
+            I->stop_block = addr;
             uc_emu_stop(uc);
         }
     }
@@ -749,6 +751,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         if (options_.block_budget) n = std::min<std::uint64_t>(n, options_.block_budget - I.blocks);
         if (n == 0) n = 1;
         I.stop_at = I.blocks + n;
+        I.block_stop = false;
         std::uint64_t start_blocks = I.blocks;
         // In 16-bit mode the start address is linear: CS:IP, not IP alone.
         uc_err e = uc_emu_start(I.uc, linear(r.cs, r.ip), 0xFFFFFFFFull, 0, 0);
@@ -765,6 +768,15 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
                             std::string("CPU stopped: ") + uc_strerror(e) + " at " + farstr({f.ip, f.cs}));
             }
             return false;
+        }
+        // Stopped by the block count, the CPU has not run the block whose
+        // hook asked for the stop, and its IP may still name the block
+        // before: go on at the stopped block.
+        if (I.block_stop && !fault_) {
+            std::uint16_t cs;
+            uc_reg_read(I.uc, UC_X86_REG_CS, &cs);
+            std::uint16_t ip = std::uint16_t(I.stop_block - linear(cs, 0));
+            uc_reg_write(I.uc, UC_X86_REG_IP, &ip);
         }
         // The CPU returns on its own only at a HLT. When the slice ended by
         // the block count, it halted only if that last block ended with HLT.
