@@ -28,9 +28,11 @@ void Pic::reset() {
     chip_[1] = Chip{};
     chip_[0].base = 0x08;
     chip_[1].base = 0x70;
-    // The BIOS leaves the timer, keyboard and cascade unmasked.
+    // The BIOS leaves the timer, keyboard and cascade unmasked, and the
+    // slave's line 9, which it passes on as INT 0Ah: a device on bus line 2
+    // then works as on a PC, with only bit 2 of the master's mask to open.
     chip_[0].imr = 0xB8;
-    chip_[1].imr = 0xFF;
+    chip_[1].imr = 0xFD;
 }
 
 void Pic::raise(int line) {
@@ -47,6 +49,14 @@ void Pic::lower(int line) {
     if (line < 0 || line > 15) return;
     Chip& c = chip_[line >> 3];
     c.level = std::uint8_t(c.level & ~(1u << (line & 7)));
+}
+
+void Pic::withdraw(int line) {
+    if (line < 0 || line > 15) return;
+    Chip& c = chip_[line >> 3];
+    std::uint8_t bit = std::uint8_t(1u << (line & 7));
+    c.level = std::uint8_t(c.level & ~bit);
+    c.irr = std::uint8_t(c.irr & ~bit);
 }
 
 void Pic::changed() {

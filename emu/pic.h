@@ -25,6 +25,11 @@ public:
     void raise(int line);
     void lower(int line);
     void pulse(int line) { raise(line); lower(line); }
+    // A device that holds its line until it is serviced (the sound card's
+    // DSP) drops it: a request the CPU has not taken yet goes with it, as
+    // on the 8259, so an interrupt raised while the line was masked and
+    // acknowledged at the device since does not come later.
+    void withdraw(int line);
 
     // The vector the CPU would take now, or -1. Does not acknowledge.
     int pending_vector() const;

@@ -14,7 +14,7 @@ void IrqWires::raise(int bus_line) {
 
 void IrqWires::lower(int bus_line) {
     if (!valid(bus_line) || holders_[bus_line] == 0) return;
-    if (--holders_[bus_line] == 0) m_.pic().lower(controller_line(bus_line));
+    if (--holders_[bus_line] == 0) m_.pic().withdraw(controller_line(bus_line));
 }
 
 }  // namespace emu

@@ -191,6 +191,13 @@ void dma_test(uint8_t channel, uint8_t line) {
     addr = (uint16_t)(addr | (inb((uint8_t)(channel * 2)) << 8));
     outb(0x0A, (uint8_t)(4 | channel));
     unhook(h);
+    // A transfer that did not happen would wait in the DSP for good.
+    if (isr_count == 0) {
+        outb((uint16_t)(base + kReset), 1);
+        pause(100);
+        outb((uint16_t)(base + kReset), 0);
+        (void)dsp_read();
+    }
     put_linef("dma=%d count=%d byte=%02X tc=%d moved=%d", channel, isr_count, dma_byte, (status >> channel) & 1,
               (uint16_t)(addr - (uint16_t)linear));
 }
