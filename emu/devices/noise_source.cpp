@@ -17,10 +17,14 @@ void NoiseSource::reset() {
     m_.schedule(m_.now() + period_, [this, g] { pulse(g); });
 }
 
+// Each time the line is raised for a short while; a request the CPU did
+// not take by then (the line masked, interrupts off) goes with it.
 void NoiseSource::pulse(unsigned generation) {
     if (generation != generation_) return;
     wires_.raise(line_);
-    wires_.lower(line_);
+    m_.schedule(m_.now() + kPulse, [this, generation] {
+        if (generation == generation_) wires_.lower(line_);
+    });
     m_.schedule(m_.now() + period_, [this, generation] { pulse(generation); });
 }
 

@@ -17,6 +17,8 @@ public:
     NoiseSource(Machine& m, IrqWires& wires, int bus_line, Time period)
         : m_(m), wires_(wires), line_(bus_line), period_(period) {}
 
+    static constexpr Time kPulse = 20 * kMicrosecond;
+
     void reset() override;
     std::string name() const override { return "interrupting device"; }
 

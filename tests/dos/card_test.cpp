@@ -10,6 +10,7 @@
 //   G        FM timer 2 (start value FFh): "fm2=00,A0"
 //   I7       the DSP's interrupt (F2h) on line 7: "irq=7 count=1 late=0
 //            masks=B8,FF->B8,FF vector=kept"
+//   N7       line 7 opened without asking the DSP: "quiet=7 count=0"
 //   D1,7     one byte recorded by DMA on channel 1, interrupt on line 7:
 //            "dma=1 count=1 byte=80 tc=1 masked=1"
 //   M22=9C   mixer register 22h set to 9Ch and read back: "mixer22=9C"
@@ -125,6 +126,9 @@ Hook hook(uint8_t line) {
     h.old = table_get_vector(h.vector);
     isr_prev = h.old;
     cli();
+    // An interrupt the DSP raised before (on a line nobody listened to)
+    // is acknowledged before the line opens.
+    (void)inb((uint16_t)(base + kStatus));
     table_set_vector(h.vector, far_address_of(card_isr));
     if (line < 8) outb(0x21, (uint8_t)(h.master & ~(1u << line)));
     else outb(0xA1, (uint8_t)(h.slave & ~(1u << (line - 8))));
@@ -146,7 +150,6 @@ void irq_test(uint8_t line) {
     // The card's line 2 is the slave's line 9, which the BIOS passes on as
     // INT 0Ah after acknowledging the slave.
     Hook h = hook(line);
-    (void)inb((uint16_t)(base + kStatus));
     dsp_write(0xF2);
     wait_ticks(2);
     uint16_t seen = isr_count;
@@ -157,6 +160,14 @@ void irq_test(uint8_t line) {
     unhook(h);
     put_linef("irq=%d count=%d late=%d masks=%02X,%02X->%02X,%02X open=%02X,%02X vector=%s", line, seen, late,
               h.master, h.slave, inb(0x21), inb(0xA1), m, s, vector_kept(h) ? "kept" : "changed");
+}
+
+void quiet_test(uint8_t line) {
+    Hook h = hook(line);
+    wait_ticks(2);
+    uint16_t seen = isr_count;
+    unhook(h);
+    put_linef("quiet=%d count=%d", line, seen);
 }
 
 // ---- DMA -----------------------------------------------------------------
@@ -249,6 +260,7 @@ int dos_main(int argc, char** argv) {
         case 'F': fm_timer("fm1", 0x02, 0x21, 200); break;
         case 'G': fm_timer("fm2", 0x03, 0x42, 800); break;
         case 'I': ok = number(a, 10, &x) && !*a && x < 16; if (ok) irq_test((uint8_t)x); break;
+        case 'N': ok = number(a, 10, &x) && !*a && x < 16; if (ok) quiet_test((uint8_t)x); break;
         case 'D':
             ok = number(a, 10, &x) && *a++ == ',' && number(a, 10, &y) && !*a && x < 4 && y < 16;
             if (ok) dma_test((uint8_t)x, (uint8_t)y);
