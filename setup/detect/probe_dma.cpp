@@ -81,6 +81,14 @@ void mask_irq_line() {
 }
 
 int16_t probe_dma() {
+    // Only channels 0 to 3 exist on this controller, and the test needs the
+    // line of a successful interrupt test: without one it would hook and
+    // finally mask whatever line was left, the timer included.
+    if (detect_state.dma_channel < 0 || detect_state.dma_channel > 3 || detect_state.irq < 1 ||
+        detect_state.irq > 15) {
+        detect_state.dma_channel = -1;
+        return -1;
+    }
     dma_setup(detect_state.dma_channel);
     FarPtr old_vector = get_vector(detect_state.irq_vector);
     set_vector(detect_state.irq_vector, far_address_of(dma_probe_isr));

@@ -53,6 +53,12 @@ void wait_ticks(int16_t n) {
 }
 
 int16_t probe_irq() {
+    // Line 0 is the timer the waits count on: hooking it would never end.
+    // Nothing but lines 1 to 15 exists.
+    if (detect_state.irq < 1 || detect_state.irq > 15) {
+        detect_state.irq = 0;
+        return 0;
+    }
     bool enabled_on_entry = irq_enabled();
     irq_setup(detect_state.irq);
     detect_state.irq = (int16_t)-detect_state.irq;

@@ -130,4 +130,30 @@ TEST(SetDetectDma, TransferThatNeverReachesTheControllerFails) {
     EXPECT_EQ(r[2]["result"], "-1");
 }
 
+// A channel the controller does not have, or no line from a successful
+// interrupt test: refused at once, no vector, mask or DMA register touched.
+TEST(SetDetectDma, TestThatCannotRunIsRefused) {
+    struct Case {
+        const char* args;
+        const char* what;
+    } cases[] = {
+        {"P220 D1", "no interrupt test before"},
+        {"P220 I5 D1", "a failed interrupt test before"},
+        {"P220 I7 D4", "channel 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DetectPC pc(card_at(0x220, 7, 1));
+        ASSERT_TRUE(pc.booted());
+        PortSpy spy(pc.machine(), {0x0A, 0x0B, 0x0C});
+        std::vector<Report> r = pc.probe(kMasks + std::string(c.args));
+        ASSERT_FALSE(r.empty());
+        Report d = r.back();
+        EXPECT_EQ(d["result"], "-1");
+        EXPECT_EQ(d["table"], "kept");
+        EXPECT_TRUE(masks_kept(d)) << d["pic"];
+        EXPECT_TRUE(spy.log().empty());
+    }
+}
+
 }  // namespace

@@ -124,6 +124,27 @@ TEST(SetDetectIrq, LineFiredAgainAndAgainByAnotherDeviceFails) {
     }
 }
 
+// Line 0 is the timer the test's waits count on, and there are no lines
+// past 15: such a line is refused at once, nothing touched.
+TEST(SetDetectIrq, LineThatCannotBeTestedIsRefused) {
+    DetectPC pc(card_at(0x220, 7));
+    ASSERT_TRUE(pc.booted());
+    PortSpy spy(pc.machine(), {0x21, 0xA1, 0x22C});
+    std::vector<Report> r = pc.probe(kMasks + std::string("P220 I0 I16"));
+    ASSERT_EQ(r.size(), 3u);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(r[i]["result"], "0");
+        EXPECT_EQ(r[i]["table"], "kept");
+        EXPECT_EQ(r[i]["pic"], "B8,BD->B8,BD");
+    }
+    // Only DETPROBE's own setting of the masks, and the address test's
+    // commands: no F2h.
+    EXPECT_EQ(spy.writes_to(0x21), std::vector<std::uint8_t>{0xB8});
+    EXPECT_EQ(spy.writes_to(0xA1), std::vector<std::uint8_t>{0xBD});
+    std::vector<std::uint8_t> commands = spy.writes_to(0x22C);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 0xF2), 0);
+}
+
 TEST(SetDetectIrq, InterruptFlagOnEntryIsKept) {
     DetectPC pc(card_at(0x220, 7));
     ASSERT_TRUE(pc.booted());
