@@ -32,7 +32,9 @@ void KeyboardController::send(const std::vector<std::uint8_t>& bytes) {
 void KeyboardController::try_deliver() {
     if (queue_.empty() || full_) return;
     if (machine_.pic().in_service(0) & 0x02) return;
-    if (machine_.pic().requests(0) & 0x02) return;
+    // A request still waiting to be taken holds the next byte back, unless
+    // the line is masked and the program polls the controller instead.
+    if ((machine_.pic().requests(0) & 0x02) && !(machine_.pic().mask(0) & 0x02)) return;
     Time now = machine_.now();
     if (last_delivery_ != 0 && now < last_delivery_ + kByteTime) {
         deliver_later();

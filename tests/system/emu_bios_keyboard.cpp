@@ -189,3 +189,19 @@ TEST(BiosKeyboard, CtrlAltDelRestartsTheMachine) {
     EXPECT_EQ(after, 0);
     EXPECT_EQ(g.m.rd16(0x40, 0x72), 0x1234);
 }
+
+TEST(KeyboardController, APollingProgramWithTheLineMaskedGetsEveryByte) {
+    GuestRun g;
+    Asm a(0x100);
+    a.in_al(0x21).db({0x0C, 0x02}).out_al(0x21).sti();   // mask IRQ 1
+    a.mov(CX, 4).label("next").label("wait").in_al(0x64).test_al(0x01).jz("wait");
+    a.in_al(0x60).mov8(AH, 0).int_(0xF0).loop("next").int_(0xF1);
+    g.start(a);
+    g.m.run_for(1 * ms);
+    press(g, "Alt+X");
+    ASSERT_TRUE(g.run());
+    std::vector<std::uint16_t> seen;
+    for (const auto& r : g.reports) seen.push_back(r.ax);
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x38, 0x2D, 0xAD, 0xB8}));
+    EXPECT_FALSE(g.m.bios_keyboard().peek()) << "the BIOS never saw them";
+}
