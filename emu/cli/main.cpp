@@ -4,6 +4,9 @@
 
 #include "emu/cli/cli.h"
 #include "emu/testpc.h"
+#ifndef TAMEMU_CORE_ONLY
+#include "emu/terminal/terminal.h"
+#endif
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -35,6 +38,10 @@ int main(int argc, char** argv) {
         }
     }
     for (auto& f : config.before_boot) f(pc);
+#ifndef TAMEMU_CORE_ONLY
+    // Nothing to do and print, on a terminal: the machine runs there.
+    if (emu::terminal::wanted(config)) return emu::terminal::run(pc, own_drive);
+#endif
     int status = 0;
     if (!pc.boot()) {
         std::cerr << "tam-emu: the machine did not reach the prompt\n";

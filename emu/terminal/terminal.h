@@ -1,0 +1,35 @@
+// tam-emu on a terminal: the emulated PC's screen in the terminal, the
+// terminal's keys and mouse into the PC, until the quit key.
+//
+// Below the 80 x 25 screen a status line names the quit key and a second
+// line shows the sound card's mixer registers as they change. Graphics
+// modes show a placeholder with the text of row 24 (where the pop-up puts
+// its function line). The machine runs in virtual time as always, in
+// slices paced to the wall clock, so the guest runs at its own speed and
+// the terminal stays responsive.
+#pragma once
+#include <string>
+
+namespace emu {
+class TestPC;
+namespace cli {
+struct Config;
+}
+}  // namespace emu
+
+namespace emu::terminal {
+
+// The start-up file put on a fresh drive C:, with DOS line ends.
+extern const char* const kAutoexec;
+
+// tam-emu runs on the terminal when it was given nothing to do and print
+// (no steps, no reports) and standard input and output are a terminal.
+bool wanted(const cli::Config& config);
+
+// Boot the machine and run it on the terminal until the quit key.
+// `fresh_drive`: drive C: is the fresh temporary folder, which gets the
+// start-up file. Returns tam-emu's exit status (1 when the machine
+// stopped with a fault or the terminal could not be used).
+int run(TestPC& pc, bool fresh_drive);
+
+}  // namespace emu::terminal

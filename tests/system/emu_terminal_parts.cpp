@@ -1,0 +1,264 @@
+// The pieces of tam-emu's terminal mode that need no terminal: what the
+// terminal's keys become on the PC keyboard, how attributes look, the
+// mixer line and the text read off a graphics screen.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/devices/mixer_chip.h"
+#include "emu/keys.h"
+#include "emu/machine.h"
+#include "emu/terminal/graphics_text.h"
+#include "emu/terminal/keymap.h"
+#include "emu/terminal/mixer_line.h"
+#include "emu/terminal/palette.h"
+#include "emu/video/framebuffer.h"
+
+namespace {
+
+using emu::terminal::TerminalKey;
+using emu::terminal::Translation;
+
+std::vector<std::uint8_t> bytes_of(const std::string& combo) {
+    auto c = emu::parse_combo(combo);
+    EXPECT_TRUE(c) << combo;
+    return c ? emu::combo_bytes(*c) : std::vector<std::uint8_t>{};
+}
+
+struct KeyCase {
+    TerminalKey key;
+    bool alt;
+    const char* pc;   // the combination the PC keyboard sees
+};
+
+TEST(TerminalKeys, TerminalKeysBecomeThePcKeysTheyStandFor) {
+    const KeyCase cases[] = {
+        {TerminalKey::character('a'), false, "A"},
+        {TerminalKey::character('A'), false, "Shift+A"},
+        {TerminalKey::character('1'), false, "1"},
+        {TerminalKey::character('!'), false, "Shift+1"},
+        {TerminalKey::character(' '), false, "Space"},
+        {TerminalKey::character('\r'), false, "Enter"},
+        {TerminalKey::character('\n'), false, "Enter"},
+        {TerminalKey::character(0x7F), false, "Backspace"},
+        {TerminalKey::character('\b'), false, "Backspace"},
+        {TerminalKey::character('\t'), false, "Tab"},
+        {TerminalKey::character(0x1B), false, "Esc"},
+        {TerminalKey::character(0x03), false, "Ctrl+C"},
+        {TerminalKey::character(0x1A), false, "Ctrl+Z"},
+        {TerminalKey::character(0x1C), false, "Ctrl+\\"},
+        // Alt arrives as an ESC before the key.
+        {TerminalKey::character('1'), true, "Alt+1"},
+        {TerminalKey::character('x'), true, "Alt+X"},
+        {TerminalKey::character('X'), true, "Alt+Shift+X"},
+        {TerminalKey::character(0x01), true, "Ctrl+Alt+A"},
+        {TerminalKey::code("KEY_UP"), true, "Alt+Up"},
+        // Key codes of the terminal library.
+        {TerminalKey::code("KEY_UP"), false, "Up"},
+        {TerminalKey::code("KEY_DOWN"), false, "Down"},
+        {TerminalKey::code("KEY_LEFT"), false, "Left"},
+        {TerminalKey::code("KEY_RIGHT"), false, "Right"},
+        {TerminalKey::code("KEY_HOME"), false, "Home"},
+        {TerminalKey::code("KEY_END"), false, "End"},
+        {TerminalKey::code("KEY_PPAGE"), false, "PgUp"},
+        {TerminalKey::code("KEY_NPAGE"), false, "PgDn"},
+        {TerminalKey::code("KEY_IC"), false, "Ins"},
+        {TerminalKey::code("KEY_DC"), false, "Del"},
+        {TerminalKey::code("KEY_BACKSPACE"), false, "Backspace"},
+        {TerminalKey::code("KEY_BTAB"), false, "Shift+Tab"},
+        {TerminalKey::code("KEY_SR"), false, "Shift+Up"},
+        {TerminalKey::code("KEY_F(1)"), false, "F1"},
+        {TerminalKey::code("KEY_F(12)"), false, "F12"},
+        // Modified function keys, as terminals number them on.
+        {TerminalKey::code("KEY_F(14)"), false, "Shift+F2"},
+        {TerminalKey::code("KEY_F(25)"), false, "Ctrl+F1"},
+        {TerminalKey::code("KEY_F(48)"), false, "Ctrl+Shift+F12"},
+        {TerminalKey::code("KEY_F(53)"), false, "Alt+F5"},
+        // Modified cursor keys by their terminal names.
+        {TerminalKey::code("kUP5"), false, "Ctrl+Up"},
+        {TerminalKey::code("kLFT3"), false, "Alt+Left"},
+        {TerminalKey::code("kRIT2"), false, "Shift+Right"},
+        {TerminalKey::code("kDC5"), false, "Ctrl+Del"},
+        {TerminalKey::code("kHOM7"), false, "Ctrl+Alt+Home"},
+        {TerminalKey::code("kNXT6"), false, "Ctrl+Shift+PgDn"},
+    };
+    for (const auto& c : cases) {
+        Translation t = emu::terminal::translate(c.key, c.alt);
+        SCOPED_TRACE(std::string(c.pc));
+        ASSERT_EQ(t.action, Translation::Action::Press);
+        EXPECT_EQ(emu::combo_bytes(t.combo), bytes_of(c.pc));
+    }
+}
+
+TEST(TerminalKeys, AltOneReachesTheKeyboardAsAltHeldWithOne) {
+    Translation t = emu::terminal::translate(TerminalKey::character('1'), true);
+    // Alt (38h) down, 1 (02h) down and up, Alt up.
+    EXPECT_EQ(emu::combo_bytes(t.combo), (std::vector<std::uint8_t>{0x38, 0x02, 0x82, 0xB8}));
+}
+
+TEST(TerminalKeys, CtrlRightBracketQuitsWithOrWithoutAlt) {
+    for (bool alt : {false, true})
+        EXPECT_EQ(emu::terminal::translate(TerminalKey::character(emu::terminal::kQuitChar), alt).action,
+                  Translation::Action::Quit);
+}
+
+TEST(TerminalKeys, WhatTheUsKeyboardCannotTypeIsDropped) {
+    for (const auto& k : {TerminalKey::character(0xE9), TerminalKey::character(0x20AC), TerminalKey::code("KEY_MOUSE_X"),
+                          TerminalKey::code("KEY_F(70)"), TerminalKey::code("kUP9")})
+        EXPECT_EQ(emu::terminal::translate(k, false).action, Translation::Action::Ignore) << k.name << k.ch;
+}
+
+// ---- attributes ---------------------------------------------------------------------
+
+using emu::terminal::ColourDepth;
+using emu::terminal::look_of;
+
+TEST(TerminalLooks, MonochromeAttributesBecomeUnderlineIntensityAndReverse) {
+    struct Case {
+        std::uint8_t attr;
+        bool hidden, underline;
+        int fg, bg;
+    } const cases[] = {
+        {0x07, false, false, 7, 0},   // normal
+        {0x0F, false, false, 15, 0},  // intense
+        {0x01, false, true, 7, 0},    // underlined
+        {0x09, false, true, 15, 0},   // intense underlined
+        {0x70, false, false, 0, 7},   // reverse video
+        {0x00, true, false, 0, 0},    // nothing shows
+        {0x08, true, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto l = look_of(c.attr, ColourDepth::Full, true);
+        SCOPED_TRACE(int(c.attr));
+        EXPECT_EQ(l.hidden, c.hidden);
+        EXPECT_EQ(l.underline, c.underline);
+        EXPECT_EQ(l.fg, c.fg);
+        EXPECT_EQ(l.bg, c.bg);
+    }
+    EXPECT_TRUE(look_of(0x87, ColourDepth::Full, true).blink);
+}
+
+TEST(TerminalLooks, IntensityShowsAsBoldWhereTheTerminalHasOnlyEightColours) {
+    auto eight = look_of(0x1E, ColourDepth::Eight, false);   // yellow on blue
+    EXPECT_TRUE(eight.bold);
+    EXPECT_EQ(emu::terminal::terminal_colour(eight.fg, ColourDepth::Eight),
+              emu::terminal::terminal_colour(0x06, ColourDepth::Eight));
+    EXPECT_FALSE(look_of(0x1E, ColourDepth::Sixteen, false).bold);
+    // Without colours, a light background is reverse video.
+    EXPECT_TRUE(look_of(0x70, ColourDepth::None, false).reverse);
+    EXPECT_FALSE(look_of(0x07, ColourDepth::None, false).reverse);
+}
+
+TEST(TerminalLooks, TheSixteenColoursStayDistinctAtEveryDepthThatHasThem) {
+    for (ColourDepth d : {ColourDepth::Sixteen, ColourDepth::Full})
+        for (int a = 0; a < 16; ++a)
+            for (int b = a + 1; b < 16; ++b)
+                EXPECT_NE(emu::terminal::terminal_colour(a, d), emu::terminal::terminal_colour(b, d)) << a << " " << b;
+}
+
+// ---- the mixer line -------------------------------------------------------------------
+
+std::array<std::uint8_t, 256> power_on_registers() {
+    std::array<std::uint8_t, 256> r{};
+    for (const auto& p : emu::MixerChip::kPowerOn) r[p.index] = p.value;
+    return r;
+}
+
+TEST(TerminalMixerLine, ShowsTheChipsRegistersInIndexOrder) {
+    emu::terminal::MixerLine line;
+    line.update(power_on_registers(), 1000);
+    EXPECT_EQ(line.text(1000), "Mixer 04h=99 06h=00 0Ah=00 0Ch=00 0Eh=00 22h=99 26h=99 28h=00 2Eh=00");
+}
+
+TEST(TerminalMixerLine, AChangeIsMarkedForAMoment) {
+    emu::terminal::MixerLine line;
+    auto regs = power_on_registers();
+    line.update(regs, 1000);
+    regs[0x22] = 0xBB;
+    line.update(regs, 2000);
+    auto marked = [&](std::uint64_t now) {
+        std::vector<std::string> m;
+        for (const auto& s : line.segments(now))
+            if (s.marked) m.push_back(s.text);
+        return m;
+    };
+    EXPECT_EQ(marked(2000), std::vector<std::string>{"22h=BB"});
+    EXPECT_EQ(marked(2000 + emu::terminal::MixerLine::kMarkMs), std::vector<std::string>{});
+    EXPECT_NE(line.text(5000).find("22h=BB"), std::string::npos);
+}
+
+TEST(TerminalMixerLine, OtherRegistersAppearOnceAProgramChangesThem) {
+    emu::terminal::MixerLine line;
+    auto regs = power_on_registers();
+    line.update(regs, 0);
+    EXPECT_EQ(line.text(0).find("3Ch"), std::string::npos);
+    regs[0x3C] = 0x1F;
+    line.update(regs, 10);
+    EXPECT_NE(line.text(10).find("3Ch=1F"), std::string::npos);
+    EXPECT_LE(line.text(10).size(), emu::terminal::MixerLine::kWidth);
+    // Many of them: the newest stay in sight, the line stays in its width.
+    for (int i = 0x40; i < 0x60; ++i) {
+        regs[std::size_t(i)] = 1;
+        line.update(regs, std::uint64_t(20 + i));
+    }
+    EXPECT_LE(line.text(200).size(), emu::terminal::MixerLine::kWidth);
+    EXPECT_NE(line.text(200).find("5Fh=01"), std::string::npos);
+}
+
+TEST(TerminalMixerLine, SaysSoWhenTheMachineHasNoCard) {
+    emu::terminal::MixerLine line;
+    line.no_card();
+    EXPECT_EQ(line.text(0), "Mixer: this machine has no sound card");
+}
+
+// ---- text on a graphics screen ----------------------------------------------------------
+
+class GraphicsRow : public ::testing::Test {
+protected:
+    void SetUp() override { mem_.assign(emu::kMemorySize, 0); }
+    emu::Framebuffer& enter(std::uint8_t mode) {
+        fb_ = std::make_unique<emu::Framebuffer>(mem_.data());
+        fb_->set_mode(emu::graphics_mode(mode));
+        return *fb_;
+    }
+    // A picture with something in every cell: diagonal stripes.
+    void paint_stripes() {
+        const auto* m = fb_->mode();
+        for (int y = 0; y < m->height; ++y)
+            for (int x = 0; x < m->width; ++x) fb_->set_pixel(x, y, std::uint8_t(((x + y) / 3) % 5 + 1));
+    }
+    void write(int row, int col, const std::string& text, std::uint8_t colour) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            fb_->draw_char(row, col + int(i), std::uint8_t(text[i]), colour);
+    }
+    std::vector<std::uint8_t> mem_;
+    std::unique_ptr<emu::Framebuffer> fb_;
+};
+
+TEST_F(GraphicsRow, TextDrawnByExclusiveOrOverAPictureReads) {
+    auto& fb = enter(0x12);
+    paint_stripes();
+    emu::terminal::GraphicsText reader;
+    EXPECT_EQ(reader.read_row(fb, 24).find_first_not_of(' '), std::string::npos);
+    write(24, 1, "TAM-MIX function : ", 0x86);
+    EXPECT_NE(reader.read_row(fb, 24).find("TAM-MIX function"), std::string::npos);
+    // It keeps reading while the line changes, and is gone once removed.
+    write(24, 18, " Exit", 0x89);
+    EXPECT_NE(reader.read_row(fb, 24).find("Exit"), std::string::npos);
+    write(24, 18, " Exit", 0x89);
+    write(24, 1, "TAM-MIX function : ", 0x86);
+    EXPECT_EQ(reader.read_row(fb, 24).find_first_not_of(' '), std::string::npos);
+}
+
+TEST_F(GraphicsRow, TextOnAPlainBackgroundReadsInMode13h) {
+    auto& fb = enter(0x13);
+    emu::terminal::GraphicsText reader;
+    reader.read_row(fb, 24);
+    write(24, 1, "TAM-MIX function :", 0x06);
+    EXPECT_EQ(reader.read_row(fb, 24).substr(1, 18), "TAM-MIX function :");
+}
+
+}  // namespace
