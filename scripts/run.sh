@@ -8,5 +8,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 echo "Built build/dos/TAM-MIX.COM and build/dos/TAM-SET.COM."
 if [ -x build/tam-emu ]; then
+  echo "At the C:\\> prompt type TAM-SET (sets up the card), then TAM-MIX; the hot key ALT-1 opens the mixer. Ctrl-] quits."
   exec build/tam-emu "$@"
 fi
