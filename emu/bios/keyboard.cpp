@@ -266,10 +266,17 @@ Step KeyboardBios::int16(ServiceCall& c) {
     }
     case 0x01:
     case 0x11: {
-        auto k = peek();
-        c.set_zero(!k);
-        if (k) r.ax = fn == 0x01 ? compatible_key(*k) : *k;
-        return Step::done();
+        auto look = [fn](ServiceCall& c) -> Step {
+            auto k = c.machine().bios_keyboard().peek();
+            c.set_zero(!k);
+            if (k) c.regs().ax = fn == 0x01 ? compatible_key(*k) : *k;
+            return Step::done();
+        };
+        // The BIOS enables interrupts while it looks, so a key (or a tick)
+        // held back only by the caller's IF comes in now: a caller polling
+        // with interrupts disabled still gets its keys.
+        if (!peek() && c.machine().pic().pending_vector() >= 0) return Step::wait(look);
+        return look(c);
     }
     case 0x02:
         r.al = shift_state();
