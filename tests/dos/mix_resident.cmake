@@ -1,0 +1,8 @@
+# Programs the resident core's system tests run beside TAM-MIX:
+# MIXPROBE, an interrupted program that watches its own DOS context, makes
+# disk and multiplex calls and reports what it got back; MIXHOOK, another
+# resident program that takes over INT 08h after TAM-MIX.
+add_dos_program(mix_probe OUTPUT MIXPROBE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mix_probe.cpp OBJECTS dosrt)
+add_dos_program(mix_hook OUTPUT MIXHOOK
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mix_hook.cpp OBJECTS dosrt)
