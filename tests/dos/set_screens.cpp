@@ -6,11 +6,14 @@
 //                                        a menu opened on option 1
 //   SETSCR AUTOEXEC 220 7 1              update_autoexec with these settings
 //   SETSCR FAIL24 AUTOEXEC 220 7 1       the same, device errors failing the call
+//   SETSCR KEYWAIT BOX 1 Hello           first waits for a key to be typed and half a
+//                                        second more, so that keys wait in the buffer
 //
 // In box lines "_" stands for a blank and "." alone for an empty line. The
 // screen is left as the command left it; the exit status is the box width,
 // the chosen option, or update_autoexec's result (255 for a bad command).
 #include "runtime/dos.h"
+#include "runtime/far.h"
 #include "runtime/intstub.h"
 #include "runtime/string.h"
 #include "runtime/vectors.h"
@@ -74,11 +77,21 @@ int dos_main(int argc, char** argv) {
     draw_header(ATTR_BACKGROUND, ATTR_RESULT);
     fill_lines(4, 25, CH_SHADE, ATTR_BACKGROUND);
 
-    int a = 1;
-    if (a < argc && rt_strcmp(argv[a], "FAIL24") == 0) {
-        prev_int24 = dos_get_vector(0x24);
-        dos_set_vector(0x24, far_address_of(fail_handler));
-        ++a;
+    int a = 0;  // argv holds the arguments only
+    for (; a < argc; ++a) {
+        if (rt_strcmp(argv[a], "FAIL24") == 0) {
+            prev_int24 = dos_get_vector(0x24);
+            dos_set_vector(0x24, far_address_of(fail_handler));
+        } else if (rt_strcmp(argv[a], "KEYWAIT") == 0) {
+            // The BIOS keyboard buffer is empty while its head equals its tail.
+            while (far_read16(0x0040, 0x001A) == far_read16(0x0040, 0x001C)) {
+            }
+            const uint16_t start = far_read16(0x0040, 0x006C);
+            while ((uint16_t)(far_read16(0x0040, 0x006C) - start) < 9) {
+            }
+        } else {
+            break;
+        }
     }
     if (a >= argc) return 255;
     const char* command = argv[a++];
