@@ -223,6 +223,37 @@ std::optional<std::uint16_t> TestPC::program_segment(const std::string& program)
     return std::nullopt;
 }
 
+std::vector<TestPC::MemoryBlock> TestPC::memory_chain() const {
+    // The chain is where a walk of 'M' headers, each followed by its size,
+    // ends in a 'Z' at the top of conventional memory.
+    const Machine& m = *machine_;
+    auto walk = [&](std::uint16_t first) {
+        std::vector<MemoryBlock> out;
+        std::uint32_t seg = first;
+        for (int n = 0; n < 4096 && seg < 0xA000; ++n) {
+            char kind = char(m.rd8(std::uint16_t(seg), 0));
+            if (kind != 'M' && kind != 'Z') return std::vector<MemoryBlock>{};
+            MemoryBlock b{std::uint16_t(seg), kind, m.rd16(std::uint16_t(seg), 1), m.rd16(std::uint16_t(seg), 3), ""};
+            for (int i = 8; i < 16; ++i) {
+                char c = char(m.rd8(std::uint16_t(seg), std::uint16_t(i)));
+                if (!c) break;
+                b.name += c;
+            }
+            out.push_back(b);
+            std::uint32_t end = seg + 1 + b.size;
+            if (kind == 'Z') return end >= 0x9000 && end <= 0xA000 ? out : std::vector<MemoryBlock>{};
+            seg = end;
+        }
+        return std::vector<MemoryBlock>{};
+    };
+    for (std::uint32_t s = 0x0050; s < 0x2000; ++s) {
+        if (m.rd8(std::uint16_t(s), 0) != 'M') continue;
+        auto chain = walk(std::uint16_t(s));
+        if (chain.size() >= 2) return chain;
+    }
+    return {};
+}
+
 const ElfSymbols* TestPC::symbols_of(const std::string& program) const {
     std::string name = program_file_name(program);
     for (auto& [n, s] : elf_cache_)

@@ -111,6 +111,16 @@ public:
     // The PSP segment of the resident copy of the program (else the newest
     // running one).
     std::optional<std::uint16_t> program_segment(const std::string& program) const;
+    // DOS's chain of memory control blocks, first to last (empty when no
+    // intact chain is found in conventional memory).
+    struct MemoryBlock {
+        std::uint16_t mcb;     // segment of the header
+        char kind;             // 'M' or 'Z'
+        std::uint16_t owner;   // PSP segment; 0 free, 8 DOS
+        std::uint16_t size;    // paragraphs after the header
+        std::string name;      // header bytes 8-15 (DOS 4 and later)
+    };
+    std::vector<MemoryBlock> memory_chain() const;
     // Address of a program's variable by its ELF symbol (build/dos/NAME.elf).
     std::optional<FarPtr> symbol(const std::string& program, const std::string& name) const;
     template <class T> T variable(const std::string& program, const std::string& name) const {

@@ -24,6 +24,14 @@ TEST(TestPC, FindsTheResidentCopysVariablesByName) {
     EXPECT_EQ(pc.row_text(row).substr(0, 4), "C:\\>");
     EXPECT_EQ(col, 4);
     EXPECT_EQ(pc.video_mode(), 3);
+    // The memory chain shows what the resident copy keeps.
+    auto chain = pc.memory_chain();
+    ASSERT_GE(chain.size(), 2u);
+    EXPECT_EQ(chain.back().kind, 'Z');
+    bool kept = false;
+    for (const auto& b : chain)
+        if (b.owner == *seg && b.mcb + 1 == *seg) kept = b.size > 0x100;
+    EXPECT_TRUE(kept) << "the resident program's own block";
 }
 
 TEST(TestPC, FilesOnDriveCAndUnknownPrograms) {
