@@ -55,6 +55,7 @@ struct Machine::Impl {
     struct Service {
         ServiceHandler handler;
         std::uint16_t entry = 0;
+        std::uint8_t intno = 0;   // the vector it serves (0 for bare entries)
     };
     std::vector<Service> services;
     int service_of_int[256];
@@ -178,9 +179,7 @@ struct Machine::Impl {
         c.regs_ = r;
         c.ret_ = FarPtr{m.rd16(r.ss, r.sp), m.rd16(r.ss, std::uint16_t(r.sp + 2))};
         c.flags_ = m.rd16(r.ss, std::uint16_t(r.sp + 4));
-        c.intno_ = 0;
-        for (int i = 0; i < 256; ++i)
-            if (service_of_int[i] == id) { c.intno_ = std::uint8_t(i); break; }
+        c.intno_ = services[id].intno;
         Step s = services[id].handler(c);
         carry_out(std::move(call), std::move(s));
     }
@@ -313,7 +312,12 @@ void Rom::write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n) {
 std::uint8_t* Rom::data(std::uint16_t off) { return machine_.mem_ + linear(kRomSegment, off); }
 
 void Rom::on_execute(std::uint16_t off, std::function<void()> callback) {
-    callbacks_[off] = std::move(callback);
+    if (callback_at_[off]) {
+        callbacks_[callback_at_[off] - 1] = std::move(callback);
+        return;
+    }
+    callbacks_.push_back(std::move(callback));
+    callback_at_[off] = std::uint16_t(callbacks_.size());
 }
 
 void Rom::jump_through_slot(std::uint16_t off) {
@@ -330,9 +334,8 @@ void Rom::set_slot(FarPtr target) {
 
 void Rom::executed(std::uint32_t addr) {
     std::uint16_t off = std::uint16_t(addr - linear(kRomSegment, 0));
-    auto it = callbacks_.find(off);
-    if (it != callbacks_.end()) {
-        it->second();
+    if (std::uint16_t i = callback_at_[off]) {
+        callbacks_[i - 1]();
         return;
     }
     if (off >= next_ && off < 0xFFF0) {
@@ -491,9 +494,9 @@ void Machine::set_service(std::uint8_t intno, ServiceHandler handler) {
     if (id >= 0) {
         I.services[id].handler = std::move(handler);
     } else {
-        FarPtr p = add_entry(std::move(handler));
+        add_entry(std::move(handler));
         I.service_of_int[intno] = int(I.services.size()) - 1;
-        (void)p;
+        I.services.back().intno = intno;
     }
     set_vector(intno, service_entry(intno));
 }

@@ -52,7 +52,9 @@ private:
     Machine& machine_;
     std::uint16_t next_ = 0x0100;
     std::uint16_t slot_ = 0;   // offset of the far-jump slot (4 bytes)
-    std::unordered_map<std::uint16_t, std::function<void()>> callbacks_;
+    // Callback index + 1 for each ROM offset (0: none), and the callbacks.
+    std::vector<std::uint16_t> callback_at_ = std::vector<std::uint16_t>(65536, 0);
+    std::vector<std::function<void()>> callbacks_;
     friend class Machine;
 };
 
