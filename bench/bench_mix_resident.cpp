@@ -61,5 +61,25 @@ int main() {
     m.stop_counting();
     std::printf("ordinary key (make + break)   %6.1f instructions (%.1f per interrupt; goal 40 per key)\n",
                 per_key, per_key / 2);
+
+    // How deep the pop-up goes into its 8192-byte stack: the block is
+    // painted, the window opened, its first entry started and everything
+    // closed again; the lowest byte changed is the deepest use.
+    auto top = pc.symbol("TAM-MIX", "popup_stack_top");
+    std::uint16_t top_off = m.rd16(psp, top->off);
+    const std::uint16_t size = 8192, low = std::uint16_t(top_off - size);
+    for (std::uint32_t o = low; o < top_off; ++o) m.wr8(psp, std::uint16_t(o), 0xA5);
+    pc.press("Alt+1", 300);
+    pc.keys("Enter Up Up Esc Esc Enter", 200);
+    pc.wait_ms(300);
+    std::uint32_t deepest = top_off;
+    for (std::uint32_t o = low; o < top_off; ++o)
+        if (m.rd8(psp, std::uint16_t(o)) != 0xA5) {
+            deepest = o;
+            break;
+        }
+    std::printf("pop-up stack used             %6u of %u bytes (window, first entry, closed: %s)\n",
+                top_off - deepest, size,
+                pc.variable<std::uint16_t>("TAM-MIX", "in_popup") ? "still open" : "yes");
     return 0;
 }
