@@ -53,4 +53,42 @@ TEST(DosConsole, TheLineEditorTakesBackspaceAndEscape) {
     EXPECT_EQ(out.find("\r\nwrong\r\n"), std::string::npos) << out;
 }
 
+TEST(DosConsole, CtrlCAndCtrlBreakEndAProgramWaitingForInput) {
+    for (const char* key : {"Ctrl+C", "Ctrl+Break"}) {
+        SCOPED_TRACE(key);
+        emu::TestPC pc;
+        pc.copy_program("EMUWAIT.COM");
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        auto* dos = emu::dos::find_dos(pc.machine());
+        std::uint64_t prompts = pc.machine().prompts();
+        pc.type("EMUWAIT");
+        pc.press("Enter");
+        ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();
+        pc.press(key);
+        ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
+        EXPECT_NE(pc.transcript().find("Press a key: ^C\r\n"), std::string::npos) << pc.transcript();
+        EXPECT_EQ(pc.transcript().find("idle calls"), std::string::npos);
+        ASSERT_FALSE(dos->exits().empty());
+        EXPECT_EQ(dos->exits().back().name, "EMUWAIT.COM");
+        EXPECT_EQ(dos->exits().back().kind, emu::dos::ExitKind::CtrlC);
+        // The idle hook it had set is still in the vector table: a program
+        // ended this way does not get to clean up. DOS puts back only what
+        // the PSP keeps (INT 22h, 23h, 24h).
+        EXPECT_EQ(pc.vector(0x23).seg, pc.word(pc.vector(0x2E).seg, 0x10));
+    }
+}
+
+TEST(DosConsole, CtrlCAtThePromptDropsTheLine) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::size_t from = pc.transcript().size();
+    pc.type("echo never");
+    pc.press("Ctrl+C");
+    ASSERT_TRUE(pc.run("echo after")) << pc.fault_report();
+    std::string out = pc.transcript().substr(from);
+    EXPECT_NE(out.find("echo never^C\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\r\nnever\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\nafter\r\n"), std::string::npos) << out;
+}
+
 }  // namespace

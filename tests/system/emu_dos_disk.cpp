@@ -165,4 +165,40 @@ TEST(DosDisk, RetryAsksAgainWhileTheFaultStays) {
     EXPECT_NE(pc.transcript().find("create failed, error 0053, 3 handler calls"), std::string::npos);
 }
 
+TEST(DosDisk, WithoutAHandlerOfItsOwnAProgramGetsTheShellsQuestion) {
+    struct Case {
+        int major, minor;
+        const char* question;
+    } cases[] = {
+        {6, 22, "Write protect error writing drive C\r\nAbort, Retry, Ignore, Fail?"},
+        {3, 0, "Write protect error writing drive C\r\nAbort, Retry, Ignore?"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.question);
+        emu::MachineOptions o;
+        o.dos.major = k.major;
+        o.dos.minor = k.minor;
+        o.disk.delay = 200 * emu::kMillisecond;  // time to switch the fault on
+        emu::TestPC pc(o);
+        pc.copy_program("EMUDISK.COM");
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        auto* dos = emu::dos::find_dos(pc.machine());
+        std::uint64_t prompts = pc.machine().prompts();
+        pc.type("EMUDISK");
+        pc.press("Enter");
+        // Loaded first, then the drive goes write-protected during its
+        // first disk call.
+        ASSERT_TRUE(pc.run_until([&] { return pc.program_segment("EMUDISK").has_value(); })) << pc.fault_report();
+        dos->set_write_protected(true);
+        ASSERT_TRUE(pc.wait_for_text("Abort, Retry")) << pc.fault_report() << pc.transcript();
+        EXPECT_NE(pc.transcript().find(k.question), std::string::npos) << pc.transcript();
+        pc.press("x");  // not an answer: asked on
+        pc.press("a");
+        ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
+        ASSERT_FALSE(dos->exits().empty());
+        EXPECT_EQ(dos->exits().back().kind, emu::dos::ExitKind::CriticalError);
+        EXPECT_EQ(pc.transcript().find("written,"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -122,4 +122,46 @@ TEST(ShellCommands, AutoexecRunsAtBootAndAgainAfterAReboot) {
     EXPECT_NE(pc.transcript().find("booted A220 I7 D1 T2", before), std::string::npos);
 }
 
+TEST(ShellCommands, ClsClearsTheScreenAndHomesTheCursor) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("echo something"));
+    ASSERT_TRUE(pc.run("cls"));
+    // Only the new prompt is left, at the top.
+    EXPECT_EQ(pc.row_text(0).substr(0, 5), "C:\\> ");
+    for (int r = 1; r < 25; ++r) EXPECT_EQ(pc.row_text(r), std::string(80, ' ')) << r;
+    EXPECT_EQ(pc.cursor(), std::make_pair(0, 4));
+}
+
+TEST(ShellCommands, MemShowsWhatAResidentProgramKeeps) {
+    emu::TestPC pc;
+    pc.copy_program("EMUTSR.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::string before = output_of(pc, "mem");
+    EXPECT_NE(before.find("SHELL.COM\r\n"), std::string::npos) << before;
+    EXPECT_NE(before.find("SHELL.COM (environment)\r\n"), std::string::npos) << before;
+    EXPECT_NE(before.find("655360 bytes total conventional memory"), std::string::npos) << before;
+    ASSERT_TRUE(pc.run("EMUTSR"));
+    std::string after = output_of(pc, "mem");
+    EXPECT_NE(after.find("EMUTSR.COM\r\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("EMUTSR.COM (environment)"), std::string::npos) << after;  // given back
+    EXPECT_EQ(output_of(pc, "exit"), "exit\r\n\r\nC:\\>");  // the first shell stays
+}
+
+TEST(ShellCommands, AJumpToTheResetEntryRebootsAndRunsAutoexecAgain) {
+    emu::TestPC pc;
+    pc.write_file("AUTOEXEC.BAT", "@echo off\r\necho started\r\n");
+    const unsigned char reboot[] = {0xEA, 0xF0, 0xFF, 0x00, 0xF0};  // JMP FAR F000:FFF0
+    pc.write_file("REBOOT.COM", std::string(reinterpret_cast<const char*>(reboot), sizeof reboot));
+    pc.write_file("OLD.TXT", "x");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("set GONE=after the reboot"));
+    std::size_t from = pc.transcript().size();
+    ASSERT_TRUE(pc.run("REBOOT")) << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("started\r\n", from), std::string::npos) << pc.transcript().substr(from);
+    // Memory was cleared: the master environment is new, drive C: is as it was.
+    EXPECT_EQ(output_of(pc, "set").find("GONE"), std::string::npos);
+    EXPECT_TRUE(pc.read_file("OLD.TXT"));
+}
+
 }  // namespace
