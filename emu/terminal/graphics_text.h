@@ -1,9 +1,6 @@
-// The text on a row of a graphics screen, for the terminal, which cannot
-// show the picture. Text drawn on a plain background reads directly; text
-// drawn by exclusive-or over a picture (the pop-up's function line) reads
-// as the difference from the picture before it was drawn, so the reader
-// keeps that picture: it follows the screen while the row shows no text
-// against it and holds still while it does.
+// The text on a row of a graphics screen as far as the pixels show it:
+// cells of two colours, one of them in a character's shape. Text drawn on
+// a picture does not read this way (see bios_text.h for that).
 #pragma once
 #include <string>
 
@@ -11,18 +8,8 @@
 
 namespace emu::terminal {
 
-class GraphicsText {
-public:
-    // The row's characters (blanks where nothing reads), as many as the
-    // mode has columns. Call once per look at the screen.
-    std::string read_row(const Framebuffer& fb, int row);
-    // Forget the picture (the mode changed).
-    void forget() { have_base_ = false; }
-
-private:
-    Picture base_;
-    bool have_base_ = false;
-    int mode_ = -1;
-};
+// The row's characters, blanks where none reads, as many as the mode has
+// columns (none outside the graphics modes).
+std::string readable_text(const Framebuffer& fb, int row);
 
 }  // namespace emu::terminal

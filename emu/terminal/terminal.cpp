@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <vector>
 #include <langinfo.h>
 
 #include "emu/bios/video.h"
@@ -20,6 +22,7 @@
 #include "emu/devices/mouse_driver.h"
 #include "emu/devices/sound_card.h"
 #include "emu/keyboard.h"
+#include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
 #include "emu/terminal/keymap.h"
 #include "emu/terminal/mixer_line.h"
@@ -93,6 +96,7 @@ private:
     void read_input();
     void take_key(const TerminalKey& key, bool alt);
     void take_mouse();
+    void take_mouse_event(MouseDriver& driver, const MEVENT& ev);
     TerminalKey key_of(int result, wint_t wc) const;
 
     // ---- output ------------------------------------------------------------
@@ -117,7 +121,7 @@ private:
     std::array<Cell, kRows * kColumns> shadow_{};
     std::array<bool, kRows * kColumns> shadow_valid_{};
     bool showing_graphics_ = false;
-    GraphicsText graphics_text_;
+    std::unique_ptr<BiosText> bios_text_;
     MixerLine mixer_;
 
     // Pacing: virtual time `v0_` stood at wall time `t0_`.
@@ -266,22 +270,30 @@ void Session::take_key(const TerminalKey& key, bool alt) {
 }
 
 void Session::take_mouse() {
+    // Reports that came in together wait in the library's queue, which
+    // gives the newest first: take them all and act on the oldest first
+    // (a quick click is a press and a release in one read).
+    std::vector<MEVENT> events;
     MEVENT ev{};
-    if (getmouse(&ev) != OK) return;
+    while (events.size() < 64 && getmouse(&ev) == OK) events.push_back(ev);
     auto* driver = m_.find_part<MouseDriver>();
     if (!driver) return;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) take_mouse_event(*driver, *it);
+}
+
+void Session::take_mouse_event(MouseDriver& driver, const MEVENT& ev) {
     const int col = std::clamp(ev.x, 0, kColumns - 1), row = std::clamp(ev.y, 0, kRows - 1);
     // Driver units: the screen is 640 wide; text rows are 8 high, graphics
     // rows as high as the mode's picture makes them.
     VideoBios& v = m_.video();
     int x = col * 8, y = row * 8;
     if (v.text_mode()) {
-        x = col * 640 / std::max(1, std::min(v.columns(), kColumns));
-        if (col >= v.columns()) x = 639;
+        const int cols = std::max(1, std::min(v.columns(), kColumns));
+        x = col < cols ? col * 640 / cols : 639;
     } else if (auto* g = m_.find_part<GraphicsBios>(); g && g->mode()) {
         y = row * g->mode()->height / kRows;
     }
-    driver->move(x, y);
+    driver.move(x, y);
     struct Button {
         mmask_t pressed, released, clicked;
         int number;
@@ -289,9 +301,9 @@ void Session::take_mouse() {
     constexpr Button kButtons[] = {{BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED, Mouse::Left},
                                    {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED, Mouse::Right}};
     for (const auto& b : kButtons) {
-        if (ev.bstate & b.pressed) driver->press(b.number);
-        if (ev.bstate & b.released) driver->release(b.number);
-        if (ev.bstate & b.clicked) driver->click(b.number);
+        if (ev.bstate & b.pressed) driver.press(b.number);
+        if (ev.bstate & b.released) driver.release(b.number);
+        if (ev.bstate & b.clicked) driver.click(b.number);
     }
 }
 
@@ -351,8 +363,17 @@ void Session::draw_graphics_screen() {
     lines[10] = title;
     lines[12] = "The terminal shows text only: the picture is left out here.";
     lines[13] = "Row 24 below shows the text on the screen's row 24 (the pop-up's function line).";
-    std::string row24;
-    if (g && mode) row24 = graphics_text_.read_row(g->framebuffer(), 24);
+    // Row 24 as the program wrote it through the BIOS; cells it did not
+    // write as far as they read from the picture.
+    std::string row24(kColumns, ' ');
+    if (g && mode) {
+        const std::string seen = readable_text(g->framebuffer(), 24);
+        const std::string written = bios_text_ ? bios_text_->row(24) : std::string();
+        for (std::size_t i = 0; i < row24.size(); ++i) {
+            if (i < written.size() && written[i] != ' ') row24[i] = written[i];
+            else if (i < seen.size()) row24[i] = seen[i];
+        }
+    }
     for (int r = 0; r < kRows; ++r) {
         std::string text = r == 24 ? row24 : lines[std::size_t(r)];
         const int left = r == 24 ? 0 : std::max(0, (kColumns - int(text.size())) / 2);
@@ -411,7 +432,6 @@ void Session::draw() {
     const bool graphics = !m_.video().text_mode();
     if (graphics != showing_graphics_) {
         showing_graphics_ = graphics;
-        graphics_text_.forget();
         invalidate();
     }
     // The status lines first: the cursor is left where the PC has it.
@@ -430,6 +450,7 @@ int Session::run() {
                   << "); give --step or --screen options to run without one\n";
         return 1;
     }
+    if (auto* g = m_.find_part<GraphicsBios>()) bios_text_ = std::make_unique<BiosText>(m_, *g);
     m_.reset();
     t0_ = speed_t_ = Clock::now();
     v0_ = speed_v_ = m_.now();
@@ -470,6 +491,7 @@ int Session::run() {
         }
     }
     close_terminal();
+    bios_text_.reset();
     int status = 0;
     if (m_.faulted()) {
         std::cerr << "tam-emu: the machine stopped:\n" << pc_.fault_report();

@@ -11,7 +11,10 @@
 #include "emu/devices/mixer_chip.h"
 #include "emu/keys.h"
 #include "emu/machine.h"
+#include "emu/devices/devices.h"
+#include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
+#include "emu/testpc.h"
 #include "emu/terminal/keymap.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
@@ -216,49 +219,59 @@ TEST(TerminalMixerLine, SaysSoWhenTheMachineHasNoCard) {
 
 // ---- text on a graphics screen ----------------------------------------------------------
 
-class GraphicsRow : public ::testing::Test {
-protected:
-    void SetUp() override { mem_.assign(emu::kMemorySize, 0); }
-    emu::Framebuffer& enter(std::uint8_t mode) {
-        fb_ = std::make_unique<emu::Framebuffer>(mem_.data());
-        fb_->set_mode(emu::graphics_mode(mode));
-        return *fb_;
-    }
-    // A picture with something in every cell: diagonal stripes.
-    void paint_stripes() {
-        const auto* m = fb_->mode();
-        for (int y = 0; y < m->height; ++y)
-            for (int x = 0; x < m->width; ++x) fb_->set_pixel(x, y, std::uint8_t(((x + y) / 3) % 5 + 1));
-    }
-    void write(int row, int col, const std::string& text, std::uint8_t colour) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            fb_->draw_char(row, col + int(i), std::uint8_t(text[i]), colour);
-    }
-    std::vector<std::uint8_t> mem_;
-    std::unique_ptr<emu::Framebuffer> fb_;
-};
-
-TEST_F(GraphicsRow, TextDrawnByExclusiveOrOverAPictureReads) {
-    auto& fb = enter(0x12);
-    paint_stripes();
-    emu::terminal::GraphicsText reader;
-    EXPECT_EQ(reader.read_row(fb, 24).find_first_not_of(' '), std::string::npos);
-    write(24, 1, "TAM-MIX function : ", 0x86);
-    EXPECT_NE(reader.read_row(fb, 24).find("TAM-MIX function"), std::string::npos);
-    // It keeps reading while the line changes, and is gone once removed.
-    write(24, 18, " Exit", 0x89);
-    EXPECT_NE(reader.read_row(fb, 24).find("Exit"), std::string::npos);
-    write(24, 18, " Exit", 0x89);
-    write(24, 1, "TAM-MIX function : ", 0x86);
-    EXPECT_EQ(reader.read_row(fb, 24).find_first_not_of(' '), std::string::npos);
+TEST(GraphicsRow, TextOnAPlainBackgroundReadsFromThePixels) {
+    std::vector<std::uint8_t> mem(emu::kMemorySize, 0);
+    emu::Framebuffer fb(mem.data());
+    fb.set_mode(emu::graphics_mode(0x13));
+    const std::string text = "TAM-MIX function :";
+    for (std::size_t i = 0; i < text.size(); ++i) fb.draw_char(24, 1 + int(i), std::uint8_t(text[i]), 0x06);
+    EXPECT_EQ(emu::terminal::readable_text(fb, 24).substr(0, 20), " TAM-MIX function : ");
 }
 
-TEST_F(GraphicsRow, TextOnAPlainBackgroundReadsInMode13h) {
-    auto& fb = enter(0x13);
-    emu::terminal::GraphicsText reader;
-    reader.read_row(fb, 24);
-    write(24, 1, "TAM-MIX function :", 0x06);
-    EXPECT_EQ(reader.read_row(fb, 24).substr(1, 18), "TAM-MIX function :");
+// GFXDEMO 12 X: a picture in mode 12h with stripes through row 24; each
+// key after the first two draws "XOR over the picture" there by
+// exclusive-or, the third key ends the program.
+class BiosTextRow : public ::testing::Test {
+protected:
+    void start(emu::TestPC& pc) {
+        pc.copy_program("GFXDEMO.COM");
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        pc.type("GFXDEMO 12 X\r");
+    }
+    static bool row_has(const emu::terminal::BiosText& t, const char* text) {
+        return t.row(24).find(text) != std::string::npos;
+    }
+};
+
+TEST_F(BiosTextRow, FollowsTextDrawnByExclusiveOrOverAPicture) {
+    emu::TestPC pc;
+    emu::terminal::BiosText text(pc.machine(), emu::graphics(pc.machine()));
+    start(pc);
+    pc.press("Space", 0);
+    ASSERT_TRUE(pc.run_until([&] { return row_has(text, "XOR over the picture"); }, 20000));
+    EXPECT_EQ(text.row(24).find("XOR"), 1u);
+    // Drawn a second time, the text is gone from the screen and from here.
+    pc.press("Space", 0);
+    ASSERT_TRUE(pc.run_until([&] { return text.row(24).find_first_not_of(' ') == std::string::npos; }, 5000));
+    const std::uint64_t prompts = pc.machine().prompts();
+    pc.press("Space", 0);
+    EXPECT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); }, 5000));
+}
+
+TEST_F(BiosTextRow, PassesEveryCallOnUnchanged) {
+    // The same run with and without it in between: the same picture.
+    auto picture_after_first_key = [&](bool listen) {
+        emu::TestPC pc;
+        std::unique_ptr<emu::terminal::BiosText> text;
+        if (listen) text = std::make_unique<emu::terminal::BiosText>(pc.machine(), emu::graphics(pc.machine()));
+        start(pc);
+        pc.press("Space", 0);
+        pc.wait_ms(15000);
+        return emu::graphics(pc.machine()).framebuffer().picture();
+    };
+    const emu::Picture with = picture_after_first_key(true), without = picture_after_first_key(false);
+    EXPECT_EQ(with.width, 640);
+    EXPECT_TRUE(with == without);
 }
 
 }  // namespace

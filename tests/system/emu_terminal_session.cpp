@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "emu/testpc.h"
 #include "tests/system/emu_terminal_support.h"
 
 namespace {
@@ -20,11 +22,13 @@ std::string mixer_line(const ScreenModel& s) { return s.row(26); }
 TEST(TerminalSession, BootsToThePromptWithBothProgramsAndSaysHowToQuit) {
     PtySession t;
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
-    // The start-up file of the fresh drive tells what to type.
-    EXPECT_NE(t.screen().text().find("Type TAM-SET"), std::string::npos) << t.screen().text();
-    EXPECT_NE(status_line(t.screen()).find("Ctrl-] quits the emulator"), std::string::npos) << t.screen().text();
-    EXPECT_EQ(mixer_line(t.screen()).rfind("Mixer 04h=99", 0), 0u) << t.screen().text();
+    // The start-up file of the fresh drive tells what to type; below the
+    // screen, the quit key and the card's mixer registers.
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("C:\\>") != std::string::npos && s.text().find("Type TAM-SET") != std::string::npos &&
+               status_line(s).find("Ctrl-] quits the emulator") != std::string::npos &&
+               mixer_line(s).rfind("Mixer 04h=99", 0) == 0;
+    })) << t.screen().text();
 
     t.send("DIR\r");
     ASSERT_TRUE(t.wait_for_text("TAM-SET  COM")) << t.screen().text();
@@ -66,6 +70,76 @@ TEST(TerminalSession, CodePage437GlyphsShowAsTheirUnicodeCharacters) {
     // The user's own folder is left as it was, without a start-up file added.
     EXPECT_FALSE(fs::exists(dir / "AUTOEXEC.BAT"));
     fs::remove_all(dir);
+}
+
+// A folder of the user's own, with the given programs from the build.
+class OwnFolder {
+public:
+    explicit OwnFolder(const std::vector<std::string>& programs) {
+        namespace fs = std::filesystem;
+        dir_ = fs::temp_directory_path() / ("tam-emu-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+        fs::create_directories(dir_);
+        for (const auto& p : programs) fs::copy_file(emu::TestPC::dos_build_dir() / p, dir_ / p);
+    }
+    ~OwnFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string path() const { return dir_.string(); }
+
+private:
+    static inline int count_ = 0;
+    std::filesystem::path dir_;
+};
+
+bool row_has(const ScreenModel& s, int row, const std::string& text) { return s.row(row).find(text) != std::string::npos; }
+
+TEST(TerminalSession, GraphicsModesShowAPlaceholderAndTheTextOfRow24) {
+    OwnFolder c({"GFXDEMO.COM"});
+    PtySession t({"--drive-c", c.path()});
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    // Mode 12h with a picture; the first key writes a text over it by
+    // exclusive-or on row 24, the second removes it, the third ends.
+    t.send("GFXDEMO 12 X\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("Graphics mode 12h, 640 x 480, 16 colours") != std::string::npos &&
+               status_line(s).find("mode 12h") != std::string::npos;
+    })) << t.screen().text();
+    t.send(" ");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return row_has(s, 24, "XOR over the picture"); }))
+        << t.screen().text();
+    t.send(" ");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "XOR"); })) << t.screen().text();
+    t.send(" ");
+    // Back in the text mode, the screen is the PC's again.
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return s.text().find("Graphics mode") == std::string::npos; }))
+        << t.screen().text();
+    EXPECT_TRUE(t.wait_for_text("C:\\>"));
+    t.send("\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(TerminalSession, TheTerminalsMouseMovesAndClicksThePcsMouse) {
+    OwnFolder c({"MOUSETST.COM"});
+    PtySession t({"--drive-c", c.path()});
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    // Reset and show the pointer, wait for a key, then tell where the
+    // mouse is and how often the left button went down and up.
+    t.send("MOUSETST R S K Q P0 U0\r");
+    ASSERT_TRUE(t.wait_for_text("reset=FFFF")) << t.screen().text();
+    // The terminal reports the mouse (columns and rows from 1): a move to
+    // column 11, row 6, then a left click there.
+    t.send("\x1b[<35;11;6M");
+    t.send("\x1b[<0;11;6M");
+    t.send("\x1b[<0;11;6m");
+    t.send("x");
+    ASSERT_TRUE(t.wait_for_text("releases0=")) << t.screen().text();
+    const std::string screen = t.screen().text();
+    EXPECT_NE(screen.find("pos=80,40 buttons=0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("presses0=1 at=80,40"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("releases0=1 at=80,40"), std::string::npos) << screen;
+    t.send("\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
 }
 
 // Waits for the pop-up's window to be drawn: switch on once TAM-MIX's
