@@ -186,6 +186,7 @@ struct Machine::Impl {
 
     // Wait or invoke finished: find the call by the token on the stack.
     void service_resume(bool from_invoke) {
+        wake = false;   // whatever woke the wait, the call looks at its time now
         live = m.regs();
         std::uint16_t token = m.rd16(live.ss, live.sp);
         auto it = frames.find(token);
@@ -689,6 +690,10 @@ bool Machine::deliver_interrupt() {
     if (!(r.flags & kFlagInterrupt)) return false;
     int vec = pic_->acknowledge();
     if (vec < 0) return false;
+    // STI; HLT: the interrupt cannot come between the two (STI holds it for
+    // one instruction), so it wakes the HLT and returns after it.
+    std::uint32_t at = linear(r.cs, r.ip);
+    if (!halted_ && at > 0 && mem_[at] == 0xF4 && mem_[at - 1] == 0xFB) r.ip = std::uint16_t(r.ip + 1);
     halted_ = false;
     impl_->enter_interrupt(std::uint8_t(vec), r, true);
     return true;
@@ -742,7 +747,6 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
                 continue;
             }
         }
-        I.wake = false;
         // Run one slice, up to the next event.
         Time end = std::min(deadline, t + kMaxSlice);
         if (!I.events.empty()) end = std::min(end, I.events.begin()->first.first);

@@ -205,3 +205,21 @@ TEST(KeyboardController, APollingProgramWithTheLineMaskedGetsEveryByte) {
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x38, 0x2D, 0xAD, 0xB8}));
     EXPECT_FALSE(g.m.bios_keyboard().peek()) << "the BIOS never saw them";
 }
+
+TEST(BiosKeyboard, AKeyPendingAtSTIThenHLTWakesTheHLT) {
+    // STI holds interrupts for one instruction, so a request pending at
+    // STI; HLT ends the HLT instead of coming in before it. Wherever the
+    // machine's slices happen to end, the key must come in at once and not
+    // at the next timer tick.
+    for (std::uint16_t spins = 8; spins <= 48; ++spins) {
+        GuestRun g;
+        Asm a(0x100);
+        a.cli().mov(CX, spins).label("spin").loop("spin").sti().hlt().int_(0xF0).int_(0xF1);
+        g.start(a);
+        g.m.run_for(500);   // two blocks: interrupts are off now
+        g.m.keyboard().send({0x1E});
+        ASSERT_TRUE(g.run(200 * ms));
+        EXPECT_LT(g.m.now(), 5 * ms) << spins << " turns before STI";
+        EXPECT_EQ(g.m.bios_keyboard().peek(), std::optional<std::uint16_t>(0x1E61));
+    }
+}
