@@ -95,9 +95,10 @@ TEST(MouseDriver, TheTextPointerInvertsTheCellUnderItWhileShown) {
     ASSERT_TRUE(m.booted);
     m.pc.run("CLS");
     const emu::Cell plain = m.pc.cell(12, 40);
-    const emu::Cell corner = m.pc.cell(1, 1);
     auto inverted = [](emu::Cell c) { return emu::Cell{c.ch, std::uint8_t((c.attr & 0x77) ^ 0x77)}; };
     std::size_t at = m.start("R S K H K S S K");
+    // The program's own output may stand in the corner: take it as it is now.
+    const emu::Cell corner = m.pc.cell(1, 1);
     EXPECT_EQ(m.pc.cell(12, 40), inverted(plain)) << "centred after the reset";
     m.pc.mouse_move(15, 8);
     EXPECT_EQ(m.pc.cell(12, 40), plain);
