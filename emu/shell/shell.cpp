@@ -185,17 +185,14 @@ void Shell::turn(DosCall& c) {
         execute(c, line);
         return;
     }
-    // A blank line between a command's output and the next prompt, except
-    // on a screen just cleared.
-    print(c, (fresh_screen_ ? "" : "\r\n") + prompt_text());
-    fresh_screen_ = false;
+    // A blank line between a command's output and the next prompt.
+    print(c, "\r\n" + prompt_text());
     m_.note_prompt();
     std::string line = read_line(c);
     execute(c, line);
 }
 
 void Shell::execute(DosCall& c, const std::string& raw) {
-    fresh_screen_ = false;
     std::string line = trim(raw);
     if (line.empty()) return;
     if (line.size() == 2 && line[1] == ':') {
@@ -493,7 +490,6 @@ void Shell::cmd_cls(DosCall& c) {
     p.bh = mode.bh;
     p.dx = 0;
     c.guest_int(0x10, p);
-    fresh_screen_ = true;
 }
 
 void Shell::cmd_ver(DosCall& c) { print(c, format("\r\nDOS Version %d.%02d\r\n", dos_.major(), dos_.minor())); }

@@ -85,7 +85,6 @@ private:
     std::uint16_t env_ = 0;
     bool booted_ = false;
     bool echo_ = true;
-    bool fresh_screen_ = false;  // CLS ran: the prompt goes on the top line
     int errorlevel_ = 0;
     std::vector<Batch> batch_;   // the running batch file (at most one level)
 };

@@ -127,10 +127,10 @@ TEST(ShellCommands, ClsClearsTheScreenAndHomesTheCursor) {
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     ASSERT_TRUE(pc.run("echo something"));
     ASSERT_TRUE(pc.run("cls"));
-    // Only the new prompt is left, at the top.
-    EXPECT_EQ(pc.row_text(0).substr(0, 5), "C:\\> ");
-    for (int r = 1; r < 25; ++r) EXPECT_EQ(pc.row_text(r), std::string(80, ' ')) << r;
-    EXPECT_EQ(pc.cursor(), std::make_pair(0, 4));
+    // Only the new prompt is left, after the blank line the shell puts
+    // before every prompt.
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(pc.row_text(r), r == 1 ? "C:\\>" + std::string(76, ' ') : std::string(80, ' ')) << r;
+    EXPECT_EQ(pc.cursor(), std::make_pair(1, 4));
 }
 
 TEST(ShellCommands, MemShowsWhatAResidentProgramKeeps) {
