@@ -218,4 +218,26 @@ TEST(DosFunctions, MemoryBlocksAreAllocatedResizedAndReleased) {
     for (const auto& b : p.dos().memory().walk()) EXPECT_NE(b.owner, psp);
 }
 
+TEST(DosFunctions, EveryWayOfEndingReturnsToTheShell) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> code;
+        int status;
+    } cases[] = {
+        {"INT 20h", {0xCD, 0x20}, 0},
+        {"function 00h", {0xB4, 0x00, 0xCD, 0x21}, 0},
+        {"RET to the PSP", {0xC3}, 0},
+        {"function 4Ch", {0xB8, 0x07, 0x4C, 0xCD, 0x21}, 7},
+    };
+    Probe p(6, 22);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.pc().write_file("END.COM", std::string(c.code.begin(), c.code.end()));
+        ASSERT_TRUE(p.pc().run("END")) << p.pc().fault_report();
+        EXPECT_EQ(p.pc().exit_status("END"), c.status);
+        EXPECT_EQ(p.dos().current_psp(), p.pc().machine().find_part<emu::shell::Shell>()->psp());
+        EXPECT_EQ(p.dos().indos(), 1);  // back in the prompt's input call
+    }
+}
+
 }  // namespace
