@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace emu::terminal {
 
@@ -109,7 +110,54 @@ Translation from_char(std::uint32_t ch) {
     return t;
 }
 
+// Parameters of a control sequence, "1;5" -> {1, 5}.
+std::vector<int> parameters(std::string_view text) {
+    std::vector<int> out{0};
+    for (char c : text) {
+        if (c == ';') out.push_back(0);
+        else if (c >= '0' && c <= '9') out.back() = out.back() * 10 + (c - '0');
+        else return {};
+    }
+    return out;
+}
+
 }  // namespace
+
+Translation translate_sequence(std::string_view seq) {
+    if (seq.size() < 2 || (seq[0] != '[' && seq[0] != 'O')) return {};
+    const char final = seq.back();
+    const std::vector<int> p = parameters(seq.substr(1, seq.size() - 2));
+    if (p.empty()) return {};
+    // The modifier parameter counts Shift 1, Alt 2, Ctrl 4, plus one.
+    const int modifiers = p.size() >= 2 && p[1] >= 2 && p[1] <= 8 ? p[1] - 1 : 0;
+    switch (final) {
+    case 'A': return press("Up", modifiers);
+    case 'B': return press("Down", modifiers);
+    case 'C': return press("Right", modifiers);
+    case 'D': return press("Left", modifiers);
+    case 'H': return press("Home", modifiers);
+    case 'F': return press("End", modifiers);
+    case 'P': return press("F1", modifiers);
+    case 'Q': return press("F2", modifiers);
+    case 'R': return press("F3", modifiers);
+    case 'S': return press("F4", modifiers);
+    case 'Z': return press("Tab", kShift);
+    case '~': {
+        struct Tilde {
+            int number;
+            const char* pc;
+        };
+        constexpr Tilde kTilde[] = {{1, "Home"}, {2, "Ins"},  {3, "Del"},  {4, "End"},  {5, "PgUp"},
+                                    {6, "PgDn"}, {7, "Home"}, {8, "End"},  {11, "F1"},  {12, "F2"},
+                                    {13, "F3"},  {14, "F4"},  {15, "F5"},  {17, "F6"},  {18, "F7"},
+                                    {19, "F8"},  {20, "F9"},  {21, "F10"}, {23, "F11"}, {24, "F12"}};
+        for (const auto& t : kTilde)
+            if (t.number == p[0]) return press(t.pc, modifiers);
+        return {};
+    }
+    default: return {};
+    }
+}
 
 Translation translate(const TerminalKey& key, bool alt) {
     if (!key.function && key.ch == kQuitChar) {

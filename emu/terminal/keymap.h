@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "emu/keys.h"
 
@@ -39,5 +40,11 @@ struct Translation {
 
 // `alt` is true when the key came right after an ESC.
 Translation translate(const TerminalKey& key, bool alt);
+
+// A key's escape sequence that the terminal library did not know (the
+// terminal sends its cursor keys in the other of its two modes, say),
+// without the ESC: "[B", "OB", "[1;5C", "[3~", "[15;2~", "OP". Unknown
+// sequences are ignored rather than typed.
+Translation translate_sequence(std::string_view seq);
 
 }  // namespace emu::terminal

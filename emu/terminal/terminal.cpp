@@ -95,6 +95,7 @@ private:
     // ---- input -------------------------------------------------------------
     void read_input();
     void take_key(const TerminalKey& key, bool alt);
+    void take_sequence(wchar_t first);
     void take_mouse();
     void take_mouse_event(MouseDriver& driver, const MEVENT& ev);
     TerminalKey key_of(int result, wint_t wc) const;
@@ -251,6 +252,8 @@ void Session::read_input() {
                     clear();
                     invalidate();
                 }
+            } else if (r2 != KEY_CODE_YES && (next == '[' || next == 'O')) {
+                take_sequence(wchar_t(next));
             } else {
                 take_key(key_of(r2, next), true);
             }
@@ -258,6 +261,34 @@ void Session::read_input() {
         }
         take_key(key_of(r, wc), false);
     }
+}
+
+// ESC and `first` came, and the terminal library did not know them as the
+// start of a key's sequence: the rest of a sequence comes at once; a lone
+// "ESC [" is Alt with [.
+void Session::take_sequence(wchar_t first) {
+    std::string seq(1, char(first));
+    for (;;) {
+        wint_t c = 0;
+        int r = wget_wch(stdscr, &c);
+        if (r == ERR) break;
+        if (r == KEY_CODE_YES || c < 0x20 || c > 0x7E) {
+            // Not part of a sequence after all.
+            if (seq.size() == 1) take_key(TerminalKey::character(std::uint32_t(first)), true);
+            if (r == KEY_CODE_YES) ungetch(int(c));
+            else unget_wch(c);
+            return;
+        }
+        seq += char(c);
+        const bool done = seq[0] == 'O' ? seq.size() == 2 : (c >= 0x40 && c <= 0x7E);
+        if (done || seq.size() > 16) break;
+    }
+    if (seq.size() == 1) {
+        take_key(TerminalKey::character(std::uint32_t(first)), true);
+        return;
+    }
+    Translation t = translate_sequence(seq);
+    if (t.action == Translation::Action::Press) m_.keyboard().send(combo_bytes(t.combo));
 }
 
 void Session::take_key(const TerminalKey& key, bool alt) {

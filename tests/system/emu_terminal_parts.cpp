@@ -96,6 +96,27 @@ TEST(TerminalKeys, TerminalKeysBecomeThePcKeysTheyStandFor) {
     }
 }
 
+TEST(TerminalKeys, SequencesTheTerminalLibraryDidNotKnowStillMakeTheirKeys) {
+    struct Case {
+        const char* seq;
+        const char* pc;
+    } const cases[] = {
+        {"[A", "Up"},        {"OB", "Down"},      {"[C", "Right"},          {"OD", "Left"},
+        {"[H", "Home"},      {"OF", "End"},       {"[2~", "Ins"},           {"[3~", "Del"},
+        {"[5~", "PgUp"},     {"[6~", "PgDn"},     {"OP", "F1"},             {"[15~", "F5"},
+        {"[24~", "F12"},     {"[Z", "Shift+Tab"}, {"[1;5A", "Ctrl+Up"},     {"[1;3D", "Alt+Left"},
+        {"[3;5~", "Ctrl+Del"}, {"[1;2P", "Shift+F1"}, {"[15;6~", "Ctrl+Shift+F5"},
+    };
+    for (const auto& c : cases) {
+        Translation t = emu::terminal::translate_sequence(c.seq);
+        SCOPED_TRACE(std::string(c.seq));
+        ASSERT_EQ(t.action, Translation::Action::Press);
+        EXPECT_EQ(emu::combo_bytes(t.combo), bytes_of(c.pc));
+    }
+    for (const char* unknown : {"[", "[99~", "[1;5", "Ox", "[?1h", "[200~"})
+        EXPECT_EQ(emu::terminal::translate_sequence(unknown).action, Translation::Action::Ignore) << unknown;
+}
+
 TEST(TerminalKeys, AltOneReachesTheKeyboardAsAltHeldWithOne) {
     Translation t = emu::terminal::translate(TerminalKey::character('1'), true);
     // Alt (38h) down, 1 (02h) down and up, Alt up.

@@ -142,18 +142,22 @@ TEST(TerminalSession, TheTerminalsMouseMovesAndClicksThePcsMouse) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
-// Waits for the pop-up's window to be drawn: switch on once TAM-MIX's
-// pop-up opens in the emulated PC.
-TEST(TerminalSession, DISABLED_AltOneAfterTamMixOpensTheMixerWindow) {
+TEST(TerminalSession, AltOneAfterTamMixOpensTheMixerWindow) {
     PtySession t;
     ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
     t.send("TAM-MIX\r");
     ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
     t.send("\x1b" "1");   // Alt-1 as the terminal sends it
     ASSERT_TRUE(t.wait_for_text("MASTER volume")) << t.screen().text();
-    t.send("\x1b");        // Esc leaves the window
-    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return s.text().find("MASTER volume") == std::string::npos; }))
-        << t.screen().text();
+    // Down to Exit, the twelfth entry, and Enter: the prompt's screen is
+    // back. Down as the terminal sends it in keypad mode, and as it sends it
+    // in the other mode, which the terminal library does not expect.
+    for (int i = 0; i < 6; ++i) t.send("\x1bOB");
+    for (int i = 0; i < 5; ++i) t.send("\x1b[B");
+    t.send("\r");
+    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("MASTER volume") == std::string::npos && s.text().find("Press ALT-1") != std::string::npos;
+    })) << t.screen().text();
     t.send("\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
