@@ -187,8 +187,8 @@ CritAction Dos::critical_error(DosCall& c, std::uint8_t flags, std::uint8_t driv
     m_.wr8(kDosSegment, criterr_offset(), 0);
     m_.wr8(kDosSegment, indos_offset(), std::uint8_t(indos() + 1));
     std::uint8_t a = out.al;
-    if (major_ < 3) {
-        // No "fail" before DOS 3: anything but ignore and retry ends the program.
+    if (!at_least(3, 10)) {
+        // No "fail" before DOS 3.1: anything but ignore and retry ends the program.
         return a == 0 ? CritAction::Ignore : a == 1 ? CritAction::Retry : CritAction::Abort;
     }
     // An answer the flags do not allow is taken as the next stronger one.
@@ -227,7 +227,7 @@ std::uint16_t Dos::disk_access(DosCall& c, bool write, std::uint8_t area, bool* 
         }
         if (code < 0) return 0;
         std::uint8_t flags = std::uint8_t((area << 1) | (write ? 1 : 0));
-        if (major_ >= 3) flags |= 0x38;  // fail, retry and ignore allowed
+        if (at_least(3, 10)) flags |= 0x38;  // fail, retry and ignore allowed
         switch (critical_error(c, flags, 2, std::uint8_t(code))) {
         case CritAction::Retry:
             continue;

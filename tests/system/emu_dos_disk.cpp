@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "create failed, error 0053, 1 handler calls"},
         CritCase{"notready_330", 3, 30, true, "f", false, kAllAnswers | kWriteInDirectory,
                  "create failed, error 0053, 1 handler calls"},
-        CritCase{"retry_30", 3, 0, false, "r", true, kAllAnswers | kWriteInDirectory, "created, 1 handler calls"},
+        CritCase{"retry_30", 3, 0, false, "r", true, kWriteInDirectory, "created, 1 handler calls"},
+        // DOS 3.0 has no "fail" yet: the answer ends the program.
+        CritCase{"fail_30", 3, 0, false, "f", false, kWriteInDirectory, ""},
         CritCase{"retry_211", 2, 11, true, "r", true, kWriteInDirectory, "created, 1 handler calls"},
         // Ignored, the file is made as if the disk had taken it; the close
         // writes the directory again and asks again.
