@@ -73,6 +73,7 @@ void Dos::control_c(DosCall& c) {
     con_out(c, kReturn);
     con_out(c, kLineFeed);
     Regs r = c.regs();
+    r.flags &= ~kFlagCarry;  // an IRET gives back these flags: go on
     Regs out = c.guest_int(0x23, r);
     // A handler that sets the carry asks DOS to end the program; one that
     // returns with IRET and the carry clear lets the call go on.

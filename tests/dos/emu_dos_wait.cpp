@@ -1,6 +1,7 @@
 // EMUWAIT: waits for a key in a DOS console read (function 01h) while
 // watching the idle interrupt that DOS issues meanwhile: how often it came
-// and what the InDOS byte said each time.
+// and what the InDOS byte said each time. With /B it has a Ctrl-C handler
+// of its own that lets the read go on.
 #include "runtime/dos.h"
 #include "runtime/intstub.h"
 #include "runtime/regs.h"
@@ -12,6 +13,15 @@ volatile uint16_t wait_idle_calls;
 volatile uint16_t wait_indos_min = 0xFFFF;
 volatile uint16_t wait_indos_max;
 
+FarPtr wait_no_prev;
+volatile uint16_t wait_breaks;
+
+extern "C" int wait_break_body(IntFrame*) {
+    wait_breaks = (uint16_t)(wait_breaks + 1);
+    return RT_IRET;
+}
+RT_INT_STUB(wait_int23, wait_break_body, wait_no_prev)
+
 extern "C" int wait_idle_body(IntFrame*) {
     uint8_t v = far_read8(wait_indos.seg, wait_indos.off);
     wait_idle_calls = (uint16_t)(wait_idle_calls + 1);
@@ -21,7 +31,8 @@ extern "C" int wait_idle_body(IntFrame*) {
 }
 RT_INT_STUB(wait_int28, wait_idle_body, wait_prev_int28)
 
-int dos_main(int, char**) {
+int dos_main(int argc, char** argv) {
+    if (argc > 0 && argv[0][0] == '/' && (argv[0][1] | 0x20) == 'b') dos_set_vector(0x23, far_address_of(wait_int23));
     Regs r = regs_init();
     r.ah = 0x34;
     intcall(0x21, &r, &r);

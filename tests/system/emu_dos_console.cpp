@@ -78,6 +78,24 @@ TEST(DosConsole, CtrlCAndCtrlBreakEndAProgramWaitingForInput) {
     }
 }
 
+TEST(DosConsole, AProgramsOwnCtrlCHandlerLetsTheReadGoOn) {
+    emu::TestPC pc;
+    pc.copy_program("EMUWAIT.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::uint64_t prompts = pc.machine().prompts();
+    pc.type("EMUWAIT /B");
+    pc.press("Enter");
+    ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();
+    pc.press("Ctrl+C");
+    pc.wait_ms(100);
+    EXPECT_FALSE(pc.at_prompt_since(prompts));
+    EXPECT_EQ(pc.variable<std::uint16_t>("EMUWAIT", "wait_breaks"), 1);
+    pc.press("y");
+    ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("Press a key: ^C\r\ny\r\nkey y after"), std::string::npos) << pc.transcript();
+    EXPECT_EQ(pc.exit_status("EMUWAIT"), 0);
+}
+
 TEST(DosConsole, CtrlCAtThePromptDropsTheLine) {
     emu::TestPC pc;
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
