@@ -66,6 +66,7 @@ public:
         if (!pc.run_until([&] { return pc.at_prompt_since(prompts); }, limit_ms)) return -1;
         return pc.exit_status("TAM-SET");
     }
+    bool ended() const { return pc.at_prompt_since(prompts); }
     // What went to the console since the program was started.
     std::string output() const { return pc.transcript().substr(transcript_mark); }
 
@@ -143,6 +144,18 @@ public:
             << testing_title << "\n" << pc.screen_text();
         pc.press("Enter");
         enter_box(result);
+    }
+
+    // The introduction and the three steps with their default values, on a
+    // card set to them; the AUTOEXEC.BAT update comes next.
+    void default_steps() {
+        intro();
+        choose(kPortMenu, 0);
+        tested("Testing I/O Address 220 Hex", "Base I/O address is at 220 Hex.");
+        choose(kIrqMenu, 0);
+        tested("Testing Interrupt 7", "Interrupt is at interrupt 7.");
+        choose(kDmaMenu, 0);
+        tested("Testing DMA Channel 1", "DMA Channel is at channel 1.");
     }
 
     // ---- the exit sequence -----------------------------------------------------
