@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
 #ifndef TAMEMU_CORE_ONLY
     // Nothing to do and print, on a terminal: the machine runs there.
     if (emu::terminal::wanted(config)) return emu::terminal::run(pc, own_drive);
+    if (config.steps.empty() && config.reports.empty())
+        std::cerr << "tam-emu: not on a terminal and nothing to do: give --step and --screen options (see --help)\n";
 #endif
     int status = 0;
     if (!pc.boot()) {

@@ -60,8 +60,7 @@ constexpr int kStatusRow = kRows, kMixerRow = kRows + 1;
 // virtual time run between two looks at the keyboard.
 constexpr auto kFrame = std::chrono::milliseconds(25);
 constexpr Time kSlice = 20 * kMillisecond;
-// Slices shorter than this are not worth their cost (and a slice of a
-// few blocks right after power-on leaves the machine unable to idle).
+// Slices shorter than this are not worth their cost.
 constexpr Time kMinSlice = 1 * kMillisecond;
 // When the host falls further behind the wall clock than this, the machine
 // stops trying to catch up (it then simply runs slower than real time).
