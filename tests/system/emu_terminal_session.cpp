@@ -162,4 +162,29 @@ TEST(TerminalSession, AltOneAfterTamMixOpensTheMixerWindow) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(TerminalSession, AVolumeChangeShowsOnTheMixerLineAndALoneEscClosesThePanel) {
+    PtySession t;
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    t.send("TAM-MIX\r");
+    ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
+    t.send("\x1b" "1");
+    ASSERT_TRUE(t.wait_for_text("MASTER volume")) << t.screen().text();
+    // Down to MASTER volume, Enter opens its panel; Up raises both
+    // channels one step, which the card's register 22h shows at once.
+    t.send("\x1bOB\r");
+    ASSERT_TRUE(t.wait_for_text("VOLUME CONTROL")) << t.screen().text();
+    EXPECT_NE(mixer_line(t.screen()).find("22h=99"), std::string::npos) << mixer_line(t.screen());
+    t.send("\x1bOA");
+    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return mixer_line(s).find("22h=AA") != std::string::npos; }))
+        << t.screen().text();
+    // Esc on its own (nothing follows it) is Esc: the panel closes, the
+    // window stays.
+    t.send("\x1b");
+    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("VOLUME CONTROL") == std::string::npos && s.text().find("MASTER volume") != std::string::npos;
+    })) << t.screen().text();
+    t.send("\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace
