@@ -62,9 +62,13 @@ TEST_F(MenuKeys, EscThenEscThenEnterCloses) {
 }
 
 TEST_F(MenuKeys, EnterOnAnEntryKeepsTheWindowOpen) {
-    // Every entry but Exit starts its handler and comes back to the menu.
+    // Every entry but Exit starts its handler and comes back to the menu
+    // when the handler's panel is closed with Esc.
     for (int i = 0; i < 11; ++i) {
         pc.press("Enter");
+        EXPECT_TRUE(in_popup(pc)) << i;
+        EXPECT_EQ(i, highlighted_entry(pc)) << i;
+        pc.press("Esc");
         EXPECT_TRUE(in_popup(pc)) << i;
         EXPECT_EQ(i, highlighted_entry(pc)) << i;
         pc.press("Down");
