@@ -187,4 +187,20 @@ TEST(TerminalSession, AVolumeChangeShowsOnTheMixerLineAndALoneEscClosesThePanel)
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(TerminalSession, AMachineThatStopsSaysWhyAndEndsWithStatusOne) {
+    OwnFolder c({});
+    // A program of two bytes that are no instruction.
+    std::ofstream(std::filesystem::path(c.path()) / "BAD.COM", std::ios::binary) << "\x0F\xFF";
+    PtySession t({"--drive-c", c.path()});
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    t.send("BAD\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return status_line(s).find("The machine stopped") != std::string::npos; }))
+        << t.screen().text();
+    EXPECT_NE(status_line(t.screen()).find("invalid opcode"), std::string::npos) << status_line(t.screen());
+    // Keys still work: the quit key ends it, and the report follows.
+    t.send("\x1d");
+    EXPECT_EQ(t.wait_exit(), 1);
+    EXPECT_NE(t.output().find("tam-emu: the machine stopped:"), std::string::npos);
+}
+
 }  // namespace
