@@ -353,6 +353,7 @@ private:
     // Take in what is there within `ms`; false once the program closed
     // the terminal.
     bool pump(int ms) {
+        if (fd_ < 0) return false;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, ms) <= 0) return true;
         char buf[8192];
