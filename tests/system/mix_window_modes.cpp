@@ -1,7 +1,10 @@
 // A colour screen in a mode other than 3: the window is not drawn there.
-// Until the function line exists the pop-up draws nothing at all, and it
-// still saves and gives back the mouse driver's state.
+// The function line takes its place on row 24 (tested on its own in
+// mix_function_line_*); the rest of the screen is untouched, and the mouse
+// driver's state is saved and given back.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "emu/devices/devices.h"
 #include "tests/system/mix_window_support.h"
@@ -20,15 +23,21 @@ TEST(OtherVideoModes, NoWindowOutsideMode3AndTheMouseStateComesBack) {
         m.limit_x(16, 300);
         m.move_to(40, 16);
         auto before = snapshot(pc);
-        auto cursor = pc.cursor();
         pc.press("Alt+1", 0);
         ASSERT_TRUE(pc.run_until([&] { return var<std::uint16_t>(pc, "menu_has_mouse") == 1; }, 2000))
             << (int)mode;
+        pc.press("Enter", 0);  // Exit, where the function line opens
         ASSERT_TRUE(wait_closed(pc)) << (int)mode;
         EXPECT_EQ(mode, pc.video_mode());
         EXPECT_EQ(mode, var<std::uint8_t>(pc, "screen_mode"));
-        EXPECT_TRUE(snapshot(pc) == before) << "nothing drawn in mode " << (int)mode;
-        EXPECT_EQ(cursor, pc.cursor()) << (int)mode;
+        auto after = snapshot(pc);
+        const int columns = pc.machine().video().columns();
+        for (int row = 0; row < 24; ++row)
+            EXPECT_TRUE(std::equal(before.begin() + row * 80, before.begin() + row * 80 + columns,
+                                   after.begin() + row * 80))
+                << "nothing drawn on row " << row << " in mode " << (int)mode;
+        // The cursor is not put back: it stays after the line's last text.
+        EXPECT_EQ(std::make_pair(24, 20), pc.cursor()) << (int)mode;
         EXPECT_EQ(std::make_pair(16, 300), m.limits_x()) << "the driver's state is back in mode " << (int)mode;
         EXPECT_EQ(40, m.position().x) << (int)mode;
         EXPECT_EQ(16, m.position().y) << (int)mode;
