@@ -203,4 +203,25 @@ TEST(TerminalSession, AMachineThatStopsSaysWhyAndEndsWithStatusOne) {
     EXPECT_NE(t.output().find("tam-emu: the machine stopped:"), std::string::npos);
 }
 
+TEST(TerminalSession, TheFunctionLineOverAGraphicsPictureShowsOnRow24) {
+    OwnFolder c({"TAM-MIX.COM", "GFXDEMO.COM"});
+    PtySession t({"--drive-c", c.path()});
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    t.send("TAM-MIX\r");
+    ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
+    t.send("GFXDEMO 12\r");
+    ASSERT_TRUE(t.wait_for_text("Graphics mode 12h")) << t.screen().text();
+    // The hot key over the picture: the function line, drawn by
+    // exclusive-or, opens on Exit; Enter on Exit closes it again.
+    t.send("\x1b" "1");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 24, "TAM-MIX function") && row_has(s, 24, "Exit");
+    })) << t.screen().text();
+    t.send("\r");
+    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "TAM-MIX"); })) << t.screen().text();
+    EXPECT_NE(t.screen().text().find("Graphics mode 12h"), std::string::npos);
+    t.send("\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace
