@@ -137,8 +137,9 @@ void Dos::reset() {
     write_protected_ = o.write_protected;
     not_ready_ = o.not_ready;
     space_left_ = o.disk_full_after;
-    fs_.reset();
-    if (!o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c);
+    // The drive keeps what it knows of attributes across a reboot, as a
+    // disk would.
+    if (!fs_ && !o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c);
 
     // DOS data: the device chain, then the swappable data area.
     std::memset(m_.ptr(kDosSegment, 0), 0, kDosDataEnd);
