@@ -28,10 +28,10 @@ TEST_P(Adjusters, ShowChangeAndWrite) {
     ASSERT_TRUE(l.open());
     l.walk_up(c.ups);
     EXPECT_EQ(c.shown, l.shown());
-    l.pc.keys(c.keys);
+    l.keys(c.keys);
     EXPECT_EQ(c.shown_after, l.shown());
     EXPECT_EQ(c.writes, l.log.writes);
-    l.pc.press("Esc");
+    l.keys("Esc");
     ASSERT_TRUE(l.close());
     EXPECT_TRUE(l.pc.picture() == l.before);
 }
@@ -72,7 +72,7 @@ TEST(FunctionLineAdjusters, EscOnMasterReturnsWithTheEscKey) {
     ASSERT_TRUE(l.open());
     l.walk_up(9);
     EXPECT_EQ(0, var<std::uint16_t>(l.pc, "line_key")) << "while the adjuster runs";
-    l.pc.press("Esc");
+    l.keys("Esc");
     EXPECT_EQ(0x1B, var<std::uint16_t>(l.pc, "line_key"));
     EXPECT_EQ(11, var<std::int16_t>(l.pc, "current_item"));
     EXPECT_EQ(0xCC, l.pc.mixer(0x22));
@@ -88,17 +88,17 @@ TEST(FunctionLineAdjusters, CardResetOnOkPutsTheMixerBackToItsPowerOnValues) {
     l.mixer().set_reg(0x0E, 0x02);
     ASSERT_TRUE(l.open());
     l.walk_up(10);
-    l.pc.keys("Left Enter");
+    l.keys("Left Enter");
     EXPECT_EQ(0x33, l.pc.mixer(0x22)) << "NO resets nothing";
     EXPECT_EQ(0x44, l.pc.mixer(0x04));
     EXPECT_EQ(0x02, l.pc.mixer(0x0E));
-    l.pc.press("Enter");
+    l.keys("Enter");
     EXPECT_EQ(0x99, l.pc.mixer(0x22));
     EXPECT_EQ(0x99, l.pc.mixer(0x04));
     EXPECT_EQ(0x00, l.pc.mixer(0x0E));
     EXPECT_EQ("Card reset        OK", l.shown()) << "entered afresh";
     EXPECT_EQ(0, var<std::int16_t>(l.pc, "current_item"));
-    l.pc.press("Esc");
+    l.keys("Esc");
     ASSERT_TRUE(l.close());
 }
 
@@ -123,11 +123,11 @@ TEST(FunctionLineAdjusters, AdcChannelCyclesThroughTheSixInputs) {
     };
     for (const Step& s : steps) {
         l.log.writes.clear();
-        l.pc.press(s.key);
+        l.keys(s.key);
         EXPECT_EQ(s.shown, l.shown()) << s.key << " to " << s.shown;
         EXPECT_EQ((Writes{{0x0C, s.written}}), l.log.writes) << s.key << " to " << s.shown;
     }
-    l.pc.press("Esc");
+    l.keys("Esc");
     ASSERT_TRUE(l.close());
     EXPECT_TRUE(l.pc.picture() == l.before);
 }

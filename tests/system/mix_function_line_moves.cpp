@@ -51,7 +51,7 @@ TEST(FunctionLine, CursorKeysWalkTheEntriesAndSkipTheInputTest) {
         {"Esc", "Exit"},
     };
     for (const Step& s : steps) {
-        l.pc.keys(s.keys);
+        l.keys(s.keys);
         EXPECT_EQ(s.shown, l.shown()) << "after " << s.keys;
         EXPECT_EQ(" TAM-MIX function :", l.line().substr(0, 19)) << "after " << s.keys;
         EXPECT_NE(9, var<std::int16_t>(l.pc, "current_item")) << "after " << s.keys;
@@ -65,7 +65,7 @@ TEST(FunctionLine, EnterOnExitWithUpTypedAheadRunsStereoFirstAndClosesBackOnExit
     l.start_graphics(0x12);
     ASSERT_TRUE(l.open());
     type_ahead(l.pc, {kEnter, kUp});
-    l.pc.wait_ms(200);
+    l.pc.wait_ms(20);
     EXPECT_TRUE(in_popup(l.pc)) << "the line does not close away from Exit";
     EXPECT_EQ("Stereo on/off   OFF", l.shown());
     // Back on Exit with nothing waiting, the earlier Enter closes the line.
@@ -83,7 +83,7 @@ TEST(FunctionLine, KeysTypedAfterALeavingKeyStayWithTheSameAdjuster) {
     // Up would move on, but Left and Esc follow before the adjuster looks
     // again: the last leaving key decides.
     type_ahead(l.pc, {kUp, 0x4B00, kEsc});
-    l.pc.wait_ms(200);
+    l.pc.wait_ms(20);
     EXPECT_EQ("Exit", l.shown());
     EXPECT_EQ(0x1B, var<std::uint16_t>(l.pc, "line_key"));
     EXPECT_EQ(0x02, l.pc.mixer(0x0E));
@@ -102,7 +102,7 @@ TEST(FunctionLine, EveryExclusiveOrModeGetsItsPictureBack) {
         l.start_graphics(mode);
         ASSERT_TRUE(l.open());
         EXPECT_NE(l.pc.picture(), l.before);
-        l.pc.keys("Up Left Up Right Up Left Up Right Up Up Up Up Up Up Up Esc");
+        l.keys("Up Left Up Right Up Left Up Right Up Up Up Up Up Up Up Esc");
         EXPECT_NE(l.pc.picture(), l.before);
         ASSERT_TRUE(l.close());
         EXPECT_TRUE(l.pc.picture() == l.before);
@@ -123,11 +123,11 @@ TEST(FunctionLine, Mode13hBlanksTheLineInsteadOfRestoringIt) {
     l.start_graphics(0x13);
     ASSERT_TRUE(l.open());
     EXPECT_EQ(padded(" TAM-MIX function  Exit", 39), l.line().substr(0, 39)) << "the label's blank covers the colon";
-    l.pc.keys("Up Up Up");
+    l.keys("Up Up Up");
     EXPECT_EQ("FM channel BOTH", l.shown());
-    l.pc.press("Up");
+    l.keys("Up");
     EXPECT_EQ("FM volume          9", l.shown()) << "the FM channel's field was blanked";
-    l.pc.press("Esc");
+    l.keys("Esc");
     EXPECT_EQ(padded(" TAM-MIX function  Exit", 39), l.line().substr(0, 39));
     ASSERT_TRUE(l.close());
     emu::Picture after = l.pc.picture();

@@ -104,19 +104,24 @@ public:
     // which end in column 38.
     std::string shown() const { return rtrim(line().substr(19, 20)); }
 
+    // Keys, a short gap apart: the line takes a key at once, and virtual
+    // time is dear while the pop-up polls without pause.
+    static constexpr int kGapMs = 5;
+    void keys(const std::string& names) { pc.keys(names, kGapMs); }
+
     bool open() {
         pc.press("Alt+1", 0);
         // Only the label shows in every mode: in mode 6 the other texts'
         // colour has no bit the picture keeps.
         bool up = pc.run_until([&] { return in_popup(pc) && shown() == "Exit"; }, 3000);
-        pc.wait_ms(50);
+        pc.wait_ms(kGapMs);
         return up;
     }
 
     // Goes up from Exit to the entry `ups` steps away and forgets the
     // mixer writes made on the way.
     void walk_up(int ups) {
-        for (int i = 0; i < ups; ++i) pc.press("Up");
+        for (int i = 0; i < ups; ++i) keys("Up");
         log.writes.clear();
     }
 
