@@ -196,7 +196,7 @@ void Shell::execute(DosCall& c, const std::string& raw) {
     std::string line = trim(raw);
     if (line.empty()) return;
     if (line.size() == 2 && line[1] == ':') {
-        if (std::toupper(static_cast<unsigned char>(line[0])) != 'C') print(c, "Invalid drive specification\r\n");
+        if (std::toupper(static_cast<unsigned char>(line[0])) != 'C') print(c, "Invalid drive\r\n");
         return;
     }
     std::string up = upper(line);
@@ -400,15 +400,15 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
 
 void Shell::cmd_dir(DosCall& c, const std::string& args) {
     dos::DosFs* fs = dos_.drive_c();
-    std::string spec = upper(args.substr(0, args.find_first_of(" \t/")));
-    if (spec.empty()) spec = "*.*";
+    std::string pattern = upper(args.substr(0, args.find_first_of(" \t/")));
+    if (pattern.empty()) pattern = "*.*";
     if (fs) {
-        dos::Resolved r = fs->resolve(spec, dos_.current_dir());
-        if (!r.error && r.exists && r.is_dir) spec += spec.back() == '\\' ? "*.*" : "\\*.*";
-        else if (!r.wild && spec.find('.', spec.find_last_of("\\:") == std::string::npos ? 0 : spec.find_last_of("\\:")) == std::string::npos)
-            spec += ".*";
+        dos::Resolved r = fs->resolve(pattern, dos_.current_dir());
+        if (!r.error && r.exists && r.is_dir) pattern += pattern.back() == '\\' ? "*.*" : "\\*.*";
+        else if (!r.wild && pattern.find('.', pattern.find_last_of("\\:") == std::string::npos ? 0 : pattern.find_last_of("\\:")) == std::string::npos)
+            pattern += ".*";
     }
-    dos::Resolved where = fs ? fs->resolve(spec, dos_.current_dir(), true) : dos::Resolved{};
+    dos::Resolved where = fs ? fs->resolve(pattern, dos_.current_dir(), true) : dos::Resolved{};
     std::string dir = where.error ? std::string("\\") : where.dos_dir;
     print(c, " Volume in drive C has no label\r\n Directory of C:" + dir + "\r\n\r\n");
 
@@ -421,7 +421,7 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
     s.dx = layout::kDta;
     dos_call(c, s);
     std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), spec.data(), std::min<std::size_t>(spec.size(), 127));
+    std::memcpy(m_.ptr(psp_, layout::kPath), pattern.data(), std::min<std::size_t>(pattern.size(), 127));
     Regs f = c.regs();
     f.ah = 0x4E;
     f.cx = 0x0010;
