@@ -93,4 +93,38 @@ TEST(PanelsClose, WithoutAMouse) {
     }
 }
 
+// On a monochrome adapter the panels draw their texts without frames, in
+// the same attributes, write the mixer all the same and give the area back.
+TEST(PanelsClose, MonochromeAdapter) {
+    emu::MachineOptions o;
+    o.video.mono = true;
+    emu::TestPC pc(o);
+    install(pc);
+    set_mixer(pc, 0x22, 0x99);
+    ASSERT_TRUE(open_window(pc));
+    struct Case {
+        PanelEntry panel;
+        const char* keys;
+        int row, col;  // a text of the panel
+        const char* text;
+        std::uint8_t reg, value;
+    } cases[] = {
+        {kMaster, "Up", 18, 11, "10", 0x22, 0xAA},
+        {kStereo, "Up", 15, 52, " S T E R E O ", 0x0E, 0x02},
+        {kCardReset, "", 20, 48, "To EXIT without reset", 0x0E, 0x02},
+    };
+    for (const auto& c : cases) {
+        highlight(pc, c.panel.entry);
+        auto before = snapshot_without(pc, kPointerCells);
+        ASSERT_TRUE(open_panel(pc, c.panel)) << c.panel.title;
+        pc.keys(c.keys);
+        EXPECT_EQ(c.text, text_row(pc, c.row, c.col, int(std::string(c.text).size()))) << c.panel.title;
+        EXPECT_EQ(' ', pc.cell(c.panel.title_row, c.panel.entry == kMaster.entry ? 1 : 40).ch) << "no frame";
+        pc.keys("Esc");
+        EXPECT_FALSE(title_shown(pc, c.panel)) << c.panel.title;
+        EXPECT_EQ(c.value, pc.mixer(c.reg)) << c.panel.title;
+        EXPECT_TRUE(snapshot_without(pc, kPointerCells) == before) << c.panel.title;
+    }
+}
+
 }  // namespace
