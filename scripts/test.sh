@@ -6,3 +6,5 @@ bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# A short run of every fuzz target (clang, ASan, UBSan) over its corpus.
+bash scripts/fuzz.sh 12 build-fuzz
