@@ -451,7 +451,8 @@ void Dos::dispatch(DosCall& c) {
         memory_function(c);
         return;
     case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x41: case 0x42: case 0x43:
-    case 0x44: case 0x47: case 0x4E: case 0x4F: case 0x56:
+    case 0x36: case 0x39: case 0x3A: case 0x3B: case 0x44: case 0x45: case 0x46: case 0x47:
+    case 0x4E: case 0x4F: case 0x56: case 0x57:
         file_function(c);
         return;
     case 0x5B:
@@ -464,8 +465,21 @@ void Dos::dispatch(DosCall& c) {
         break;
     }
     // Not a function of this version: DOS answers AL = 0 and changes nothing
-    // else.
+    // else. One this version has but this machine does not offer fails
+    // plainly, so that a program can tell.
+    if (r.ah <= last_function()) {
+        c.fail(err::kInvalidFunction);
+        return;
+    }
     r.al = 0;
+}
+
+std::uint8_t Dos::last_function() const {
+    if (major_ < 3) return 0x57;
+    if (!at_least(3, 10)) return 0x5C;
+    if (!at_least(3, 30)) return 0x62;
+    if (major_ < 5) return 0x68;
+    return 0x6C;
 }
 
 void Dos::memory_function(DosCall& c) {

@@ -220,6 +220,7 @@ private:
 
     // Memory functions and the like (dos.cpp).
     void memory_function(DosCall& c);
+    std::uint8_t last_function() const;  // the highest INT 21h function of this version
     void time_of_day(std::uint8_t* h, std::uint8_t* m, std::uint8_t* s, std::uint8_t* hs);
     void date_today(int* y, int* mo, int* d, int* wd);
 

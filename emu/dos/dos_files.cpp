@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -472,6 +473,93 @@ void Dos::file_function(DosCall& c) {
         for (std::size_t i = 0; i < d.size() && i < 63; ++i) m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
         m_.wr8(r.ds, std::uint16_t(r.si + std::min<std::size_t>(d.size(), 63)), 0);
         if (major_ >= 5) r.ax = 0x0100;
+        return c.ok();
+    }
+    case 0x36: {  // free space: a 32 MiB drive of 2 KiB clusters
+        if (r.dl != 0 && r.dl != 3) {
+            r.ax = 0xFFFF;
+            return;
+        }
+        constexpr std::uint32_t kCluster = 2048, kClusters = 16384;
+        std::uint32_t free = kClusters / 2;
+        if (space_left_ >= 0) free = std::uint32_t(std::min<std::int64_t>(space_left_ / kCluster, kClusters));
+        r.ax = 4;      // sectors a cluster
+        r.cx = 512;    // bytes a sector
+        r.bx = std::uint16_t(free);
+        r.dx = std::uint16_t(kClusters);
+        return;
+    }
+    case 0x3B: {  // change directory
+        if (!fs_) return c.fail(err::kPathNotFound);
+        Resolved d = fs_->resolve_dir(m_.read_string(r.ds, r.dx, 128), cwd_);
+        if (d.error) return c.fail(err::kPathNotFound);
+        cwd_ = d.dos_dir;
+        return c.ok();
+    }
+    case 0x39:
+    case 0x3A: {  // make, remove a directory
+        Resolved p = resolve(c, r.ds, r.dx);
+        if (p.error) return c.fail(err::kPathNotFound);
+        if (p.device != Device::None || p.name.empty()) return c.fail(r.ah == 0x39 ? err::kAccessDenied : err::kPathNotFound);
+        std::string path = p.dos_path().substr(2);  // without the drive
+        if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
+        std::error_code ec;
+        if (r.ah == 0x39) {
+            if (p.exists) return c.fail(err::kAccessDenied);
+            if (!fs::create_directory(p.host, ec) || ec) return c.fail(err::kAccessDenied);
+            return c.ok();
+        }
+        if (!p.exists || !p.is_dir) return c.fail(err::kPathNotFound);
+        if (path == cwd_ || cwd_.rfind(path + "\\", 0) == 0) return c.fail(err::kRemoveCurrentDir);
+        if (!fs::is_empty(p.host, ec) || !fs::remove(p.host, ec) || ec) return c.fail(err::kAccessDenied);
+        return c.ok();
+    }
+    case 0x45:
+    case 0x46: {  // duplicate a handle; make a handle the same as another
+        int sft = sft_of_handle(r.bx);
+        if (sft < 0) return c.fail(err::kInvalidHandle);
+        if (r.ah == 0x45) {
+            int h = new_handle(sft);
+            if (h < 0) return c.fail(err::kTooManyOpenFiles);
+            r.ax = std::uint16_t(h);
+            return c.ok();
+        }
+        std::uint16_t size = 0;
+        FarPtr jft = jft_of(m_, major_, current_psp(), &size);
+        if (r.cx >= size) return c.fail(err::kInvalidHandle);
+        if (int old = sft_of_handle(r.cx); old >= 0) close_sft(old);
+        m_.wr8(jft.seg, std::uint16_t(jft.off + r.cx), std::uint8_t(sft));
+        ++sft_[sft].refs;
+        return c.ok();
+    }
+    case 0x57: {  // a file's date and time
+        int sft = sft_of_handle(r.bx);
+        if (sft < 0) return c.fail(err::kInvalidHandle);
+        if (r.al > 1) return c.fail(err::kInvalidFunction);
+        OpenFile& f = sft_[sft];
+        if (f.device != Device::None) {
+            r.cx = r.dx = 0;
+            return c.ok();
+        }
+        if (r.al == 0) {
+            struct stat st {};
+            if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
+            to_dos_time(fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
+                        &r.cx, &r.dx);
+            return c.ok();
+        }
+        std::tm tm{};
+        tm.tm_year = (r.dx >> 9) + 80;
+        tm.tm_mon = ((r.dx >> 5) & 15) - 1;
+        tm.tm_mday = r.dx & 31;
+        tm.tm_hour = r.cx >> 11;
+        tm.tm_min = (r.cx >> 5) & 63;
+        tm.tm_sec = (r.cx & 31) * 2;
+        struct timespec ts[2];
+        ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+        ts[0].tv_nsec = ts[1].tv_nsec = 0;
+        ::futimens(f.fd, ts);
+        f.written = false;  // the time set stays
         return c.ok();
     }
     case 0x4E:

@@ -206,3 +206,58 @@ TEST_F(FilesTest, AWriteOfNothingSetsTheLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesTest, DirectoriesAreMadeEnteredAndRemoved) {
+    ComImage img;
+    img.text(kName, "NEWDIR").text(kOther, "..").text(kData, "\\NEWDIR").text(0x2E0, "INSIDE.TXT");
+    Asm a(0x400);
+    call(a, 0x3900, kName);           // 0 make it
+    call(a, 0x3900, kName);           // 1 again: there already
+    call(a, 0x3B00, kName);           // 2 go in
+    a.mov(SI, kBuf);
+    call(a, 0x4700);                  // 3 where we are (DL = 0: the current drive)
+    call(a, 0x3C00, 0x2E0);           // 4 a file in it
+    keep_handle(a);
+    call(a, 0x3E00);                  // 5
+    call(a, 0x3A00, kData);           // 6 remove the folder we are in
+    call(a, 0x3B00, kOther);          // 7 back up
+    call(a, 0x3A00, kName);           // 8 not empty
+    run(img, a);
+    ASSERT_EQ(reports.size(), 9u);
+    auto err = [&](int i) { return reports[i].carry ? reports[i].ax : 0; };
+    EXPECT_EQ(err(0), 0);
+    EXPECT_EQ(err(1), emu::dos::err::kAccessDenied);
+    EXPECT_EQ(err(2), 0);
+    auto prog = pc.machine().programs().back().psp;
+    EXPECT_EQ(pc.machine().read_string(prog, kBuf), "NEWDIR");
+    EXPECT_EQ(err(4), 0);
+    EXPECT_EQ(err(6), emu::dos::err::kRemoveCurrentDir);
+    EXPECT_EQ(err(7), 0);
+    EXPECT_EQ(err(8), emu::dos::err::kAccessDenied);
+    EXPECT_EQ(pc.read_file("NEWDIR/INSIDE.TXT"), std::string());
+}
+
+TEST_F(FilesTest, ADuplicatedHandleSharesThePosition) {
+    pc.write_file("TWO.TXT", "abcdef");
+    ComImage img;
+    img.text(kName, "TWO.TXT");
+    Asm a(0x400);
+    call(a, 0x3D00, kName);           // 0
+    keep_handle(a);
+    call(a, 0x4500);                  // 1 a second handle
+    a.push(AX);
+    call(a, 0x3F00, kBuf, 2);         // 2 read 2 through the first
+    call(a, 0x3E00);                  // 3 close the first
+    a.pop(BX);
+    call(a, 0x3F00, kBuf + 2, 2);     // 4 the second goes on from there
+    call(a, 0x3E00);                  // 5
+    run(img, a);
+    ASSERT_EQ(reports.size(), 6u);
+    for (const auto& r : reports) EXPECT_FALSE(r.carry);
+    auto prog = pc.machine().programs().back().psp;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc.machine().ptr(prog, kBuf)), 4), "abcd");
+}
+
+}  // namespace
