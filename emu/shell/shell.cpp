@@ -200,7 +200,7 @@ void Shell::execute(DosCall& c, const std::string& raw) {
         return;
     }
     std::string up = upper(line);
-    static const char* const kInternal[] = {"REM", "ECHO", "SET", "TYPE", "DIR", "CLS", "VER", "MEM", "EXIT"};
+    static const char* const kInternal[] = {"REM", "ECHO", "SET", "TYPE", "DIR", "CLS", "VER", "MEM", "EXIT", "CD"};
     for (const char* name : kInternal) {
         std::size_t n = std::strlen(name);
         if (up.compare(0, n, name) != 0 || (up.size() > n && !ends_name(up[n]))) continue;
@@ -214,6 +214,7 @@ void Shell::execute(DosCall& c, const std::string& raw) {
         if (cmd == "CLS") return cmd_cls(c);
         if (cmd == "VER") return cmd_ver(c);
         if (cmd == "MEM") return cmd_mem(c);
+        if (cmd == "CD") return cmd_cd(c, trim(rest));
     }
     std::size_t i = 0;
     while (i < line.size() && !blank(line[i]) && line[i] != '/') ++i;
@@ -470,6 +471,20 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
     }
     out += format("%9u file(s) %14llu bytes\r\n", files, static_cast<unsigned long long>(bytes));
     print(c, out);
+}
+
+void Shell::cmd_cd(DosCall& c, const std::string& args) {
+    if (args.empty()) {
+        print(c, "C:" + dos_.current_dir() + "\r\n");
+        return;
+    }
+    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
+    std::memcpy(m_.ptr(psp_, layout::kPath), args.data(), std::min<std::size_t>(args.size(), 127));
+    Regs r = c.regs();
+    r.ah = 0x3B;
+    r.ds = psp_;
+    r.dx = layout::kPath;
+    if (dos_call(c, r).flags & kFlagCarry) print(c, "Invalid directory\r\n");
 }
 
 void Shell::cmd_cls(DosCall& c) {

@@ -62,6 +62,7 @@ private:
     void cmd_set(dos::DosCall& c, const std::string& args);
     void cmd_type(dos::DosCall& c, const std::string& args);
     void cmd_dir(dos::DosCall& c, const std::string& args);
+    void cmd_cd(dos::DosCall& c, const std::string& args);
     void cmd_cls(dos::DosCall& c);
     void cmd_ver(dos::DosCall& c);
     void cmd_mem(dos::DosCall& c);

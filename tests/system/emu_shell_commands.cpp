@@ -122,6 +122,18 @@ TEST(ShellCommands, AutoexecRunsAtBootAndAgainAfterAReboot) {
     EXPECT_NE(pc.transcript().find("booted A220 I7 D1 T2", before), std::string::npos);
 }
 
+TEST(ShellCommands, CdMovesThePromptAndTheSearchForPrograms) {
+    emu::TestPC pc;
+    pc.write_file("GAMES/README.TXT", "in games");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    EXPECT_EQ(output_of(pc, "cd games"), "cd games\r\n\r\nC:\\GAMES>");
+    EXPECT_NE(output_of(pc, "type readme.txt").find("in games"), std::string::npos);
+    EXPECT_EQ(output_of(pc, "cd"), "cd\r\nC:\\GAMES\r\n\r\nC:\\GAMES>");
+    EXPECT_EQ(output_of(pc, "cd nowhere"), "cd nowhere\r\nInvalid directory\r\n\r\nC:\\GAMES>");
+    EXPECT_EQ(output_of(pc, "cd .."), "cd ..\r\n\r\nC:\\>");
+    EXPECT_EQ(output_of(pc, "cd .."), "cd ..\r\nInvalid directory\r\n\r\nC:\\>");  // nothing above the root
+}
+
 TEST(ShellCommands, ClsClearsTheScreenAndHomesTheCursor) {
     emu::TestPC pc;
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
