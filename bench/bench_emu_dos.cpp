@@ -1,5 +1,5 @@
 // What DOS calls cost in the emulated PC, in host time: a call DOS answers
-// at once, calls that let the guest run (a write to NUL, a character to the
+// at once, calls that let the guest run (a write to PRN, a character to the
 // screen through the BIOS), starting and ending a program, and the boot to
 // the first prompt. Prints figures only.
 #include <chrono>
@@ -41,7 +41,7 @@ void time_calls(const char* what, int turns, void (*setup)(Asm&)) {
 
 int main() {
     time_calls("INT 21h AH=30h (answered at once)", 50000, [](Asm& a) { a.mov(AX, 0x3000); });
-    time_calls("INT 21h AH=40h, 1 byte to NUL", 20000, [](Asm& a) {
+    time_calls("INT 21h AH=40h, 1 byte to PRN", 20000, [](Asm& a) {
         // handle 4 is PRN, which takes and drops what it gets
         a.mov(AX, 0x4000).mov(BX, 4).mov(CX, 1).mov(DX, 0x100);
     });
