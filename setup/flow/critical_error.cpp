@@ -1,11 +1,13 @@
 #include "setup/flow/critical_error.h"
 
+#include "runtime/dos.h"
 #include "runtime/far.h"
 #include "runtime/format.h"
 #include "runtime/intstub.h"
 #include "runtime/io.h"
 #include "runtime/string.h"
 #include "setup/flow/screens.h"
+#include "setup/startup_file/dos_file.h"
 
 namespace {
 
@@ -34,11 +36,20 @@ const char* error_text_of(uint8_t code) {
     return OTHER_ERROR;
 }
 
+// DOS 3.1 brought the "fail" answer and the flags that say which answers
+// are allowed.
+bool dos_can_fail = true;
+
 // Room for an 8-character device name, " - " and the longest text.
 char error_line[40];
 const char* error_box[3] = {"~Error", "", error_line};
 
 }  // namespace
+
+void critical_error_start() {
+    const DosVersion v = dos_version();
+    dos_can_fail = v.major > 3 || (v.major == 3 && v.minor >= 10);
+}
 
 const char* critical_error_text(char* buffer, uint16_t size, uint8_t ah, uint8_t al, uint8_t code,
                                 const char* device_name) {
@@ -61,14 +72,17 @@ const char* critical_error_text(char* buffer, uint16_t size, uint8_t ah, uint8_t
 // error code is the low byte of DI; the high byte means nothing.
 extern "C" int critical_error_body(IntFrame* f) {
     sti();  // the keyboard has to get through while we wait for the answer
-    uint8_t action = CRITICAL_FAIL;
+    // Without "fail", "ignore" stands in for it and the call in progress is
+    // marked as failed; "abort" would end the program without its exit.
+    uint8_t action = dos_can_fail ? CRITICAL_FAIL : CRITICAL_IGNORE;
 
     char device_name[DEVICE_NAME_LENGTH];
     for (int i = 0; i < DEVICE_NAME_LENGTH; ++i)
         device_name[i] = (char)far_read8(f->bp, (uint16_t)(f->si + DEVICE_NAME_OFFSET + i));
     critical_error_text(error_line, sizeof error_line, f->ah, f->al, (uint8_t)f->di, device_name);
 
-    const bool retry_allowed = (f->ah & AH_RETRY_ALLOWED) != 0;
+    // Before 3.1 DOS allows retry always and has no flag for it.
+    const bool retry_allowed = !dos_can_fail || (f->ah & AH_RETRY_ALLOWED) != 0;
     clear_and_show_box(error_box, 3, !retry_allowed);
     if (retry_allowed) {
         screen_write(screen_pos(QUESTION_ROW, QUESTION_COLUMN), RETRY_QUESTION, ATTR_BOX);
@@ -82,6 +96,7 @@ extern "C" int critical_error_body(IntFrame* f) {
         }
     }
     clear_work_area();
+    if (action == CRITICAL_IGNORE) critical_error_ignored = true;
     f->al = action;
     return RT_IRET;
 }

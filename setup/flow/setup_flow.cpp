@@ -272,6 +272,7 @@ int setup_main() {
     saved_cursor_shape = set_cursor_shape(CURSOR_HIDDEN);
     draw_header(ATTR_BACKGROUND, ATTR_RESULT);
     fill_lines(4, 25, CH_SHADE, ATTR_BACKGROUND);
+    critical_error_start();
     // DOS puts the previous handler back when the program ends.
     dos_set_vector(CRITICAL_ERROR_VECTOR, far_address_of(critical_error_handler));
 

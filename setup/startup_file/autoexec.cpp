@@ -34,6 +34,29 @@ bool write_text(uint16_t handle, const char* text) {
     return true;
 }
 
+// A call whose device error was answered "ignore" (DOS before 3.1) counts
+// as failed, yet DOS may have carried it out; only the disk can tell.
+bool ignored() { return dos_file_error == DOS_ERROR_IGNORED; }
+
+bool file_there(const char* path) {
+    uint8_t attributes;
+    return dos_get_attributes(path, &attributes);
+}
+
+// Only DOS saying there is no such file counts, not a call that failed.
+bool file_gone(const char* path) {
+    uint8_t attributes;
+    return !dos_get_attributes(path, &attributes) && dos_file_error == DOS_FILE_NOT_FOUND;
+}
+
+// Renames the backup to the start-up file's name again, with the file's
+// old attributes.
+int put_back(const char* backup, const char* path, uint8_t attributes) {
+    if (!dos_rename(backup, path) && !(ignored() && file_there(path))) return SAVE_FAILED_IN_BACKUP;
+    dos_set_attributes(path, attributes);
+    return SAVE_FAILED;
+}
+
 // Shows a box of one formatted line and the lines after it.
 void show_message(const char* format, const char* path, const char* second_line) {
     char first[MAX_PATH + 24];
@@ -113,6 +136,8 @@ int save_text_file(const char* path, TextBuffer& text) {
         dos_delete(backup);
         backed_up = dos_rename(path, backup);
         if (!backed_up) {
+            // The user gave up on the rename, but DOS went on with it.
+            if (ignored() && file_gone(path)) return put_back(backup, path, attributes);
             // Writing now would overwrite the only copy.
             dos_set_attributes(path, attributes);
             return SAVE_FAILED;
@@ -121,6 +146,7 @@ int save_text_file(const char* path, TextBuffer& text) {
 
     uint16_t handle;
     bool created = dos_create(path, 0, &handle);
+    const bool maybe_created = !created && ignored();
     bool written = false;
     if (created) {
         dos_close(handle);
@@ -133,11 +159,9 @@ int save_text_file(const char* path, TextBuffer& text) {
     if (written) return SAVE_OK;
 
     // Put the old file back in place.
-    if (created) dos_delete(path);
+    if (created || maybe_created) dos_delete(path);
     if (!backed_up) return SAVE_FAILED;
-    if (!dos_rename(backup, path)) return SAVE_FAILED_IN_BACKUP;
-    dos_set_attributes(path, attributes);
-    return SAVE_FAILED;
+    return put_back(backup, path, attributes);
 }
 
 int update_autoexec() {

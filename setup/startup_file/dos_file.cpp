@@ -3,11 +3,18 @@
 #include "runtime/regs.h"
 
 uint16_t dos_file_error;
+volatile bool critical_error_ignored;
 
 namespace {
 
 bool call(Regs& r) {
+    critical_error_ignored = false;
     intcall(0x21, &r, &r);
+    if (critical_error_ignored) {
+        critical_error_ignored = false;
+        dos_file_error = DOS_ERROR_IGNORED;
+        return false;
+    }
     if (r.carry()) {
         dos_file_error = r.ax;
         return false;

@@ -4,6 +4,14 @@
 #include <stdint.h>
 
 constexpr uint16_t DOS_FILE_NOT_FOUND = 0x02;
+// Not a DOS code: a device error during the call was answered "ignore"
+// (DOS before 3.1 cannot make a call fail), so the call counts as failed,
+// although DOS may have gone on as if it had worked.
+constexpr uint16_t DOS_ERROR_IGNORED = 0x100;
+
+// Set by the critical-error handler when it answers "ignore" in place of
+// "fail". Each call clears it first and looks at it afterwards.
+extern volatile bool critical_error_ignored;
 
 constexpr uint8_t FILE_READ_ONLY = 0x01;
 constexpr uint8_t FILE_ARCHIVE = 0x20;

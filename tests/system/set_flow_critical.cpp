@@ -113,6 +113,122 @@ TEST(SetFlowCritical, RetryAfterTheDriveIsWritableCompletesTheSave) {
     EXPECT_EQ(0, s.finish());
 }
 
+// Before DOS 3.1 there is no "fail" answer and no flag that allows retry:
+// the question offers Retry or Abort all the same, and Abort leaves the save
+// as on later versions: the old file back in place, the error told in a
+// box, the program ended through its own exit.
+struct OldDos {
+    int major, minor;
+};
+constexpr OldDos kVersions[] = {{2, 11}, {3, 0}, {3, 30}};
+constexpr const char* kWriteError = "Error in writing \\AUTOEXEC.BAT";
+constexpr const char* kNotChanged = "Your AUTOEXEC.BAT file has not been changed.";
+
+emu::MachineOptions on_dos(OldDos v) {
+    emu::MachineOptions o = quiet_boot();
+    o.dos.major = v.major;
+    o.dos.minor = v.minor;
+    return o;
+}
+
+// Starts TAM-SET, goes through the default steps and makes the drive
+// write-protected just before the save, until the handler asks.
+void protected_at_save(SetupPC& s) {
+    s.pc.write_file("AUTOEXEC.BAT", kBefore);
+    ASSERT_TRUE(s.start());
+    s.default_steps();
+    ASSERT_TRUE(s.wait_box(kValueChanged)) << s.pc.screen_text();
+    dos_of(s).set_write_protected(true);
+    s.pc.press("Enter");
+    ASSERT_TRUE(s.pc.run_until([&] { return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s); }))
+        << s.pc.screen_text();
+}
+
+TEST(SetFlowCritical, AbortOnEveryVersionKeepsTheOldFileAndEndsTheProgram) {
+    for (const OldDos v : kVersions) {
+        SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor));
+        SetupPC s(on_dos(v));
+        protected_at_save(s);
+        if (HasFatalFailure()) return;
+
+        bool told = false;
+        for (int turn = 0; turn < 20 && !s.ended(); ++turn) {
+            if (!s.pc.run_until([&] { return asks_retry(s) || s.waiting_for_enter() || s.ended(); }, 5000)) break;
+            if (asks_retry(s)) {
+                s.pc.press("A");
+            } else if (s.waiting_for_enter()) {
+                EXPECT_FALSE(s.shows(kRebootQuestion));
+                if (s.shows(kWriteError) && s.shows(kNotChanged)) told = true;
+                s.pc.press("Enter");
+            }
+        }
+        EXPECT_TRUE(told) << "the failed save is told in a box";
+        EXPECT_EQ(1, s.finish());
+        s.expect_left_clean();
+        EXPECT_EQ(kBefore, s.pc.read_file("AUTOEXEC.BAT").value_or("(none)"));
+        EXPECT_FALSE(s.pc.read_file("AUTOEXEC.B~K").has_value()) << "the old file went back to its name";
+    }
+}
+
+TEST(SetFlowCritical, RetryOnEveryVersionOnceTheDriveIsWritableCompletesTheSave) {
+    for (const OldDos v : kVersions) {
+        SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor));
+        SetupPC s(on_dos(v));
+        protected_at_save(s);
+        if (HasFatalFailure()) return;
+        dos_of(s).set_write_protected(false);
+        s.pc.press("R");
+
+        ASSERT_TRUE(s.pc.run_until([&] { return s.shows(kRebootQuestion); })) << s.pc.screen_text();
+        EXPECT_EQ(kAfter, s.pc.read_file("AUTOEXEC.BAT").value_or("(none)"));
+        EXPECT_EQ(kBefore, s.pc.read_file("AUTOEXEC.B~K").value_or("(none)"));
+        s.pc.press("Esc");
+        EXPECT_EQ(0, s.finish());
+        s.expect_left_clean();
+    }
+}
+
+// Write-protects the drive at the `nth` disk write once the old file has
+// become AUTOEXEC.B~K: 1 is the creation of the new file, 3 the first write
+// of its text.
+class ProtectAfterBackup {
+public:
+    ProtectAfterBackup(SetupPC& s, int nth) {
+        emu::Machine& m = s.pc.machine();
+        const emu::FarPtr bios = m.vector(0x13);
+        m.set_vector(0x13, m.add_entry([this, &s, nth, bios](emu::ServiceCall& c) {
+            if (c.regs().ah == 0x03 && s.pc.read_file("AUTOEXEC.B~K") && ++writes == nth)
+                dos_of(s).set_write_protected(true);
+            return emu::Step::jump(bios.seg, bios.off);
+        }));
+    }
+    int writes = 0;
+};
+
+// Answered Abort once the new file is under way: on DOS before 3.1 the
+// calls went on as if they had worked, yet the partial new file goes and
+// the old one is back under its name. (From 3.1 on the calls fail, and on a
+// drive that stays protected the old file can only stay AUTOEXEC.B~K.)
+TEST(SetFlowCritical, AbortWhileWritingTheNewFileKeepsTheOldOne) {
+    for (const OldDos v : {kVersions[0], kVersions[1]}) {
+        for (int nth : {1, 3}) {
+            SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor) + " write " + std::to_string(nth));
+            SetupPC s(on_dos(v));
+            s.pc.write_file("AUTOEXEC.BAT", kBefore);
+            ASSERT_TRUE(s.start());
+            s.default_steps();
+            ASSERT_TRUE(s.wait_box(kValueChanged)) << s.pc.screen_text();
+            ProtectAfterBackup protect(s, nth);
+            s.pc.press("Enter");
+            EXPECT_GE(answer_until_end(s, "A"), 1);
+            EXPECT_EQ(1, s.finish());
+            s.expect_left_clean();
+            EXPECT_EQ(kBefore, s.pc.read_file("AUTOEXEC.BAT").value_or("(none)"));
+            EXPECT_FALSE(s.pc.read_file("AUTOEXEC.B~K").has_value());
+        }
+    }
+}
+
 // A device error as DOS reports it: the flags in AH, the drive in AL, the
 // code in DI, the device header at BP:SI.
 struct DeviceError {
