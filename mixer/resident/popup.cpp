@@ -151,8 +151,11 @@ void restore_ext_error(const ExtErrorRecord* record) {
 }
 
 void choose_criterr_answer() {
-    // Fail the DOS call where DOS knows how to (3 and later); ignore on DOS 2.
-    criterr_answer = dos_ver.major >= 3 ? 0x0003 : 0x0000;
+    // Fail the DOS call where DOS knows how to; ignore elsewhere. The fail
+    // answer came with DOS 3.1: DOS 3.0 takes 3 as abort, and would end the
+    // program the pop-up interrupted.
+    bool can_fail = dos_ver.major > 3 || (dos_ver.major == 3 && dos_ver.minor >= 10);
+    criterr_answer = can_fail ? 0x0003 : 0x0000;
 }
 
 // These two are entered during the pop-up, possibly on DOS's own stack: they

@@ -111,7 +111,8 @@ TEST_P(DosVersions, FlagsFoundAndContextKept) {
     dos::Dos& d = dos_of(m);
     EXPECT_EQ((emu::FarPtr{d.indos_offset(), dos::kDosSegment}), m.mix_ptr("indos_flag"));
     EXPECT_EQ((emu::FarPtr{d.criterr_offset(), dos::kDosSegment}), m.mix_ptr("criterr_flag"));
-    EXPECT_EQ(v.major >= 3 ? 3 : 0, m.mix("criterr_answer"));
+    // Fail (3) only where DOS has it, from 3.1 on; ignore (0) before.
+    EXPECT_EQ(v.major > 3 || (v.major == 3 && v.minor >= 10) ? 3 : 0, m.mix("criterr_answer"));
 
     m.pc().press("Alt+1", 0);
     ASSERT_TRUE(m.wait_open());
