@@ -45,7 +45,8 @@ int main() {
         // handle 4 is PRN, which takes and drops what it gets
         a.mov(AX, 0x4000).mov(BX, 4).mov(CX, 1).mov(DX, 0x100);
     });
-    time_calls("INT 21h AH=02h, a character to the screen", 20000, [](Asm& a) { a.mov(AX, 0x0200).mov(DX, 0x2E); });
+    time_calls("INT 21h AH=02h, a character to the screen", 20000,
+               [](Asm& a) { a.mov(AX, 0x0200).mov(DX, 0x2E); });
     {
         emu::TestPC pc;
         auto t0 = std::chrono::steady_clock::now();
@@ -60,8 +61,9 @@ int main() {
         emu::Time v0 = pc.machine().now();
         for (int i = 0; i < runs; ++i) pc.run("NOP");
         s = seconds_since(t0);
-        std::printf("%-40s %9.3f ms host, %.1f ms virtual each (typing included)\n", "a program started and ended",
-                    s * 1000 / runs, double(pc.machine().now() - v0) / 1e6 / runs);
+        std::printf("%-40s %9.3f ms host, %.1f ms virtual each (typing included)\n",
+                    "a program started and ended", s * 1000 / runs,
+                    double(pc.machine().now() - v0) / 1e6 / runs);
     }
     return 0;
 }

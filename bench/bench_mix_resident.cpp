@@ -45,7 +45,8 @@ int main() {
     std::uint32_t idle_ticks = ticks(pc) - t0;
     double per_tick = double(m.instructions_counted()) / idle_ticks;
     m.stop_counting();
-    std::printf("idle timer tick               %6.1f instructions (%u ticks; goal 30)\n", per_tick, idle_ticks);
+    std::printf("idle timer tick               %6.1f instructions (%u ticks; goal 30)\n", per_tick,
+                idle_ticks);
 
     const int keys = 200;
     m.count_instructions(begin, end);

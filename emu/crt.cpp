@@ -25,18 +25,27 @@ std::uint8_t Crt::status() const {
 
 std::uint8_t Crt::in8(std::uint16_t port) {
     switch (port & 0x0F) {
-    case 0x0A: return status();
-    case 0x04: return index_;
-    case 0x05: return regs_[index_ & 0x1F];
-    default: return 0xFF;
+    case 0x0A:
+        return status();
+    case 0x04:
+        return index_;
+    case 0x05:
+        return regs_[index_ & 0x1F];
+    default:
+        return 0xFF;
     }
 }
 
 void Crt::out8(std::uint16_t port, std::uint8_t value) {
     switch (port & 0x0F) {
-    case 0x04: index_ = value; break;
-    case 0x05: regs_[index_ & 0x1F] = value; break;
-    default: break;
+    case 0x04:
+        index_ = value;
+        break;
+    case 0x05:
+        regs_[index_ & 0x1F] = value;
+        break;
+    default:
+        break;
     }
 }
 

@@ -12,7 +12,7 @@ namespace emu {
 class Machine;
 
 class Crt : public Device {
-public:
+  public:
     explicit Crt(Machine& m) : machine_(m) {}
 
     std::uint8_t status() const;
@@ -23,12 +23,12 @@ public:
 
     std::uint8_t reg(int i) const { return regs_[i & 0x1F]; }
 
-    static constexpr Time kLine = 31778;      // ns, 31.47 kHz
+    static constexpr Time kLine = 31778;  // ns, 31.47 kHz
     static constexpr Time kLineRetrace = 3813;
     static constexpr int kLinesPerFrame = 449;
     static constexpr int kRetraceLines = 2;
 
-private:
+  private:
     Machine& machine_;
     std::uint8_t index_ = 0;
     std::uint8_t regs_[32] = {};

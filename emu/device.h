@@ -13,7 +13,7 @@ class Machine;
 // Something the machine owns that must be put back to its power-on state at
 // each reset (devices, DOS, the mouse driver...).
 class Part {
-public:
+  public:
     virtual ~Part() = default;
     // Power-on and every reboot: memory is already cleared and the BIOS data
     // area and vector table set up when this is called (in the order parts
@@ -31,11 +31,17 @@ public:
 // for it with `machine.schedule(when, callback)`; the slice then ends at that
 // virtual time.
 class Device : public Part {
-public:
+  public:
     virtual ~Device() = default;
 
-    virtual std::uint8_t in8(std::uint16_t port) { (void)port; return 0xFF; }
-    virtual void out8(std::uint16_t port, std::uint8_t value) { (void)port; (void)value; }
+    virtual std::uint8_t in8(std::uint16_t port) {
+        (void)port;
+        return 0xFF;
+    }
+    virtual void out8(std::uint16_t port, std::uint8_t value) {
+        (void)port;
+        (void)value;
+    }
     // 16-bit accesses to a port pair the same device owns come here; the
     // default is two byte accesses, low byte at `port` first. A pair split
     // across two devices is always done as two byte accesses by the map.
@@ -57,7 +63,7 @@ public:
 // The 64 Ki I/O ports. Devices are owned elsewhere (by the Machine, see
 // `Machine::add_device`); the map only points at them.
 class PortMap {
-public:
+  public:
     PortMap() { slots_.fill(nullptr); }
 
     // Map `count` ports from `first` to `device`, replacing what was there.
@@ -74,10 +80,15 @@ public:
 
     // Called before each access with the device about to be used, so it can
     // catch up with virtual time (set by the Machine).
-    void set_before_access(void (*fn)(void*, Device*), void* ctx) { before_ = fn; before_ctx_ = ctx; }
+    void set_before_access(void (*fn)(void*, Device*), void* ctx) {
+        before_ = fn;
+        before_ctx_ = ctx;
+    }
 
-private:
-    void touch(Device* d) { if (before_) before_(before_ctx_, d); }
+  private:
+    void touch(Device* d) {
+        if (before_) before_(before_ctx_, d);
+    }
     std::array<Device*, 65536> slots_;
     void (*before_)(void*, Device*) = nullptr;
     void* before_ctx_ = nullptr;

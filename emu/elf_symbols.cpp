@@ -16,9 +16,11 @@ std::optional<ElfSymbols> ElfSymbols::load(const std::filesystem::path& file) {
     if (data.size() < sizeof(Elf32_Ehdr)) return std::nullopt;
     Elf32_Ehdr eh;
     std::memcpy(&eh, data.data(), sizeof eh);
-    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS32) return std::nullopt;
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS32)
+        return std::nullopt;
     if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf32_Shdr)) return std::nullopt;
-    if (std::uint64_t(eh.e_shoff) + std::uint64_t(eh.e_shnum) * sizeof(Elf32_Shdr) > data.size()) return std::nullopt;
+    if (std::uint64_t(eh.e_shoff) + std::uint64_t(eh.e_shnum) * sizeof(Elf32_Shdr) > data.size())
+        return std::nullopt;
     auto section = [&](unsigned i) {
         Elf32_Shdr sh;
         std::memcpy(&sh, data.data() + eh.e_shoff + i * sizeof(Elf32_Shdr), sizeof sh);

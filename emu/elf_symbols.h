@@ -9,7 +9,7 @@
 namespace emu {
 
 class ElfSymbols {
-public:
+  public:
     // Empty when the file cannot be read or is not a 32-bit ELF file.
     static std::optional<ElfSymbols> load(const std::filesystem::path& file);
     // Offset of the symbol in the program's segment (its value), and size.
@@ -17,8 +17,10 @@ public:
     std::optional<std::uint32_t> size(const std::string& name) const;
     std::size_t count() const { return symbols_.size(); }
 
-private:
-    struct Sym { std::uint32_t value, size; };
+  private:
+    struct Sym {
+        std::uint32_t value, size;
+    };
     std::map<std::string, Sym> symbols_;
 };
 

@@ -8,7 +8,7 @@ namespace emu {
 namespace {
 // A byte takes about a millisecond on the keyboard's serial line.
 constexpr Time kByteTime = 1 * kMillisecond;
-}
+}  // namespace
 
 void KeyboardController::reset() {
     queue_.clear();
@@ -87,7 +87,7 @@ void KeyboardController::out8(std::uint16_t port, std::uint8_t value) {
         machine_.pit().set_channel2_gate(value & 0x01);
         break;
     case 0x64:
-        if (value == 0xFE) machine_.request_reboot();   // pulse the reset line
+        if (value == 0xFE) machine_.request_reboot();  // pulse the reset line
         command_ = value;
         break;
     default:

@@ -14,7 +14,7 @@ namespace emu {
 class Machine;
 
 class KeyboardController : public Device {
-public:
+  public:
     explicit KeyboardController(Machine& m) : machine_(m) {}
 
     // Queue raw scan code bytes as the keyboard would send them.
@@ -30,7 +30,7 @@ public:
     void advance(Time now) override;
     std::string name() const override { return "keyboard controller"; }
 
-private:
+  private:
     void try_deliver();
     void deliver_later();
     Machine& machine_;

@@ -14,39 +14,119 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {"Esc", 0x01, false}, {"1", 0x02, false}, {"2", 0x03, false}, {"3", 0x04, false},
-    {"4", 0x05, false}, {"5", 0x06, false}, {"6", 0x07, false}, {"7", 0x08, false},
-    {"8", 0x09, false}, {"9", 0x0A, false}, {"0", 0x0B, false}, {"-", 0x0C, false},
-    {"=", 0x0D, false}, {"Backspace", 0x0E, false}, {"Tab", 0x0F, false},
-    {"Q", 0x10, false}, {"W", 0x11, false}, {"E", 0x12, false}, {"R", 0x13, false},
-    {"T", 0x14, false}, {"Y", 0x15, false}, {"U", 0x16, false}, {"I", 0x17, false},
-    {"O", 0x18, false}, {"P", 0x19, false}, {"[", 0x1A, false}, {"]", 0x1B, false},
-    {"Enter", 0x1C, false}, {"Ctrl", 0x1D, false}, {"A", 0x1E, false}, {"S", 0x1F, false},
-    {"D", 0x20, false}, {"F", 0x21, false}, {"G", 0x22, false}, {"H", 0x23, false},
-    {"J", 0x24, false}, {"K", 0x25, false}, {"L", 0x26, false}, {";", 0x27, false},
-    {"'", 0x28, false}, {"`", 0x29, false}, {"Shift", 0x2A, false}, {"\\", 0x2B, false},
-    {"Z", 0x2C, false}, {"X", 0x2D, false}, {"C", 0x2E, false}, {"V", 0x2F, false},
-    {"B", 0x30, false}, {"N", 0x31, false}, {"M", 0x32, false}, {",", 0x33, false},
-    {".", 0x34, false}, {"/", 0x35, false}, {"RShift", 0x36, false}, {"KP*", 0x37, false},
-    {"Alt", 0x38, false}, {"Space", 0x39, false}, {"CapsLock", 0x3A, false},
-    {"F1", 0x3B, false}, {"F2", 0x3C, false}, {"F3", 0x3D, false}, {"F4", 0x3E, false},
-    {"F5", 0x3F, false}, {"F6", 0x40, false}, {"F7", 0x41, false}, {"F8", 0x42, false},
-    {"F9", 0x43, false}, {"F10", 0x44, false}, {"NumLock", 0x45, false},
-    {"ScrollLock", 0x46, false}, {"KP7", 0x47, false}, {"KP8", 0x48, false},
-    {"KP9", 0x49, false}, {"KP-", 0x4A, false}, {"KP4", 0x4B, false}, {"KP5", 0x4C, false},
-    {"KP6", 0x4D, false}, {"KP+", 0x4E, false}, {"KP1", 0x4F, false}, {"KP2", 0x50, false},
-    {"KP3", 0x51, false}, {"KP0", 0x52, false}, {"KP.", 0x53, false}, {"F11", 0x57, false},
+    {"Esc", 0x01, false},
+    {"1", 0x02, false},
+    {"2", 0x03, false},
+    {"3", 0x04, false},
+    {"4", 0x05, false},
+    {"5", 0x06, false},
+    {"6", 0x07, false},
+    {"7", 0x08, false},
+    {"8", 0x09, false},
+    {"9", 0x0A, false},
+    {"0", 0x0B, false},
+    {"-", 0x0C, false},
+    {"=", 0x0D, false},
+    {"Backspace", 0x0E, false},
+    {"Tab", 0x0F, false},
+    {"Q", 0x10, false},
+    {"W", 0x11, false},
+    {"E", 0x12, false},
+    {"R", 0x13, false},
+    {"T", 0x14, false},
+    {"Y", 0x15, false},
+    {"U", 0x16, false},
+    {"I", 0x17, false},
+    {"O", 0x18, false},
+    {"P", 0x19, false},
+    {"[", 0x1A, false},
+    {"]", 0x1B, false},
+    {"Enter", 0x1C, false},
+    {"Ctrl", 0x1D, false},
+    {"A", 0x1E, false},
+    {"S", 0x1F, false},
+    {"D", 0x20, false},
+    {"F", 0x21, false},
+    {"G", 0x22, false},
+    {"H", 0x23, false},
+    {"J", 0x24, false},
+    {"K", 0x25, false},
+    {"L", 0x26, false},
+    {";", 0x27, false},
+    {"'", 0x28, false},
+    {"`", 0x29, false},
+    {"Shift", 0x2A, false},
+    {"\\", 0x2B, false},
+    {"Z", 0x2C, false},
+    {"X", 0x2D, false},
+    {"C", 0x2E, false},
+    {"V", 0x2F, false},
+    {"B", 0x30, false},
+    {"N", 0x31, false},
+    {"M", 0x32, false},
+    {",", 0x33, false},
+    {".", 0x34, false},
+    {"/", 0x35, false},
+    {"RShift", 0x36, false},
+    {"KP*", 0x37, false},
+    {"Alt", 0x38, false},
+    {"Space", 0x39, false},
+    {"CapsLock", 0x3A, false},
+    {"F1", 0x3B, false},
+    {"F2", 0x3C, false},
+    {"F3", 0x3D, false},
+    {"F4", 0x3E, false},
+    {"F5", 0x3F, false},
+    {"F6", 0x40, false},
+    {"F7", 0x41, false},
+    {"F8", 0x42, false},
+    {"F9", 0x43, false},
+    {"F10", 0x44, false},
+    {"NumLock", 0x45, false},
+    {"ScrollLock", 0x46, false},
+    {"KP7", 0x47, false},
+    {"KP8", 0x48, false},
+    {"KP9", 0x49, false},
+    {"KP-", 0x4A, false},
+    {"KP4", 0x4B, false},
+    {"KP5", 0x4C, false},
+    {"KP6", 0x4D, false},
+    {"KP+", 0x4E, false},
+    {"KP1", 0x4F, false},
+    {"KP2", 0x50, false},
+    {"KP3", 0x51, false},
+    {"KP0", 0x52, false},
+    {"KP.", 0x53, false},
+    {"F11", 0x57, false},
     {"F12", 0x58, false},
     // The grey keys of the enhanced keyboard come after an E0h prefix.
-    {"KPEnter", 0x1C, true}, {"RCtrl", 0x1D, true}, {"KP/", 0x35, true}, {"RAlt", 0x38, true},
-    {"Home", 0x47, true}, {"Up", 0x48, true}, {"PgUp", 0x49, true}, {"Left", 0x4B, true},
-    {"Right", 0x4D, true}, {"End", 0x4F, true}, {"Down", 0x50, true}, {"PgDn", 0x51, true},
-    {"Ins", 0x52, true}, {"Del", 0x53, true}, {"Break", 0x46, true},
+    {"KPEnter", 0x1C, true},
+    {"RCtrl", 0x1D, true},
+    {"KP/", 0x35, true},
+    {"RAlt", 0x38, true},
+    {"Home", 0x47, true},
+    {"Up", 0x48, true},
+    {"PgUp", 0x49, true},
+    {"Left", 0x4B, true},
+    {"Right", 0x4D, true},
+    {"End", 0x4F, true},
+    {"Down", 0x50, true},
+    {"PgDn", 0x51, true},
+    {"Ins", 0x52, true},
+    {"Del", 0x53, true},
+    {"Break", 0x46, true},
     // Other spellings.
-    {"Escape", 0x01, false}, {"Return", 0x1C, false}, {"LShift", 0x2A, false},
-    {"LCtrl", 0x1D, false}, {"LAlt", 0x38, false}, {"Control", 0x1D, false},
-    {"PageUp", 0x49, true}, {"PageDown", 0x51, true}, {"Insert", 0x52, true},
-    {"Delete", 0x53, true}, {"BS", 0x0E, false},
+    {"Escape", 0x01, false},
+    {"Return", 0x1C, false},
+    {"LShift", 0x2A, false},
+    {"LCtrl", 0x1D, false},
+    {"LAlt", 0x38, false},
+    {"Control", 0x1D, false},
+    {"PageUp", 0x49, true},
+    {"PageDown", 0x51, true},
+    {"Insert", 0x52, true},
+    {"Delete", 0x53, true},
+    {"BS", 0x0E, false},
 };
 
 bool same(std::string_view a, const char* b) {
@@ -58,8 +138,12 @@ bool same(std::string_view a, const char* b) {
 }
 
 // US layout: unshifted and shifted characters of the main keys.
-constexpr char kPlain[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
-constexpr char kShifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
+constexpr char kPlain[] =
+    "\0\x1b"
+    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
+constexpr char kShifted[] =
+    "\0\x1b"
+    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
 
 }  // namespace
 
@@ -82,8 +166,10 @@ std::optional<KeyCombo> parse_combo(std::string_view text) {
     }
     if (start >= text.size()) {
         // "Ctrl++" or a lone "+": the key is '+', typed as Shift+'='.
-        if (!text.empty() && text.back() == '+') parts.push_back("+");
-        else return std::nullopt;
+        if (!text.empty() && text.back() == '+')
+            parts.push_back("+");
+        else
+            return std::nullopt;
     } else {
         parts.push_back(text.substr(start));
     }
@@ -108,7 +194,7 @@ std::optional<KeyCombo> parse_combo(std::string_view text) {
 }
 
 std::vector<std::uint8_t> make_bytes(KeyCode k) {
-    if (k.extended && k.code == 0x46) return {0xE0, 0x46, 0xE0, 0xC6};   // Ctrl+Break sends both at once
+    if (k.extended && k.code == 0x46) return {0xE0, 0x46, 0xE0, 0xC6};  // Ctrl+Break sends both at once
     if (k.extended) return {0xE0, k.code};
     return {k.code};
 }
@@ -134,7 +220,8 @@ std::optional<KeyCombo> combo_for_char(char ch) {
     if (ch == '\n' || ch == '\r') return KeyCombo{{}, KeyCode{0x1C, false}};
     for (std::uint8_t code = 1; code < sizeof kPlain - 1; ++code) {
         if (kPlain[code] && kPlain[code] == ch) return KeyCombo{{}, KeyCode{code, false}};
-        if (kShifted[code] && kShifted[code] == ch) return KeyCombo{{KeyCode{0x2A, false}}, KeyCode{code, false}};
+        if (kShifted[code] && kShifted[code] == ch)
+            return KeyCombo{{KeyCode{0x2A, false}}, KeyCode{code, false}};
     }
     return std::nullopt;
 }

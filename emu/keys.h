@@ -20,8 +20,8 @@
 namespace emu {
 
 struct KeyCode {
-    std::uint8_t code = 0;     // make code; the break code is code | 80h
-    bool extended = false;     // sent after an E0h prefix
+    std::uint8_t code = 0;  // make code; the break code is code | 80h
+    bool extended = false;  // sent after an E0h prefix
 };
 
 std::optional<KeyCode> key_by_name(std::string_view name);

@@ -38,8 +38,7 @@ std::string farstr(FarPtr p) { return hex(p.seg, 4) + ":" + hex(p.off, 4); }
 struct Machine::Impl {
     Machine& m;
     uc_engine* uc = nullptr;
-    uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_low = 0, h_high = 0,
-            h_count = 0;
+    uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_low = 0, h_high = 0, h_count = 0;
     bool have_count_hook = false;
 
     // Virtual time: blocks * ns_per_block + time skipped while idle.
@@ -55,7 +54,7 @@ struct Machine::Impl {
     struct Service {
         ServiceHandler handler;
         std::uint16_t entry = 0;
-        std::uint8_t intno = 0;   // the vector it serves (0 for bare entries)
+        std::uint8_t intno = 0;  // the vector it serves (0 for bare entries)
     };
     std::vector<Service> services;
     int service_of_int[256];
@@ -63,10 +62,10 @@ struct Machine::Impl {
     std::uint16_t next_token = 1;
     std::uint16_t off_iret = 0, off_wait = 0, off_resume = 0, off_invoke_ret = 0, off_boot = 0,
                   off_reset = 0xFFF0;
-    bool wake = false;   // a timed wait's moment came: leave HLT
-    bool block_stop = false;          // the slice ended by the block count
-    std::uint64_t stop_block_end = 0; // linear end of the block that ran last then
-    std::uint64_t stop_block = 0;     // linear start of the block the count stopped at
+    bool wake = false;                 // a timed wait's moment came: leave HLT
+    bool block_stop = false;           // the slice ended by the block count
+    std::uint64_t stop_block_end = 0;  // linear end of the block that ran last then
+    std::uint64_t stop_block = 0;      // linear start of the block the count stopped at
     bool pending_reboot = false;
 
     explicit Impl(Machine& mm) : m(mm) {
@@ -90,17 +89,26 @@ struct Machine::Impl {
     static std::uint32_t on_in(uc_engine*, std::uint32_t port, int size, void* user) {
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
         switch (size) {
-        case 1: return p.in8(std::uint16_t(port));
-        case 2: return p.in16(std::uint16_t(port));
-        default: return p.in32(std::uint16_t(port));
+        case 1:
+            return p.in8(std::uint16_t(port));
+        case 2:
+            return p.in16(std::uint16_t(port));
+        default:
+            return p.in32(std::uint16_t(port));
         }
     }
     static void on_out(uc_engine*, std::uint32_t port, int size, std::uint32_t value, void* user) {
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
         switch (size) {
-        case 1: p.out8(std::uint16_t(port), std::uint8_t(value)); break;
-        case 2: p.out16(std::uint16_t(port), std::uint16_t(value)); break;
-        default: p.out32(std::uint16_t(port), value); break;
+        case 1:
+            p.out8(std::uint16_t(port), std::uint8_t(value));
+            break;
+        case 2:
+            p.out16(std::uint16_t(port), std::uint16_t(value));
+            break;
+        default:
+            p.out32(std::uint16_t(port), value);
+            break;
         }
     }
     static void on_rom(uc_engine*, std::uint64_t addr, std::uint32_t, void* user) {
@@ -112,9 +120,8 @@ struct Machine::Impl {
     static void on_nowhere(uc_engine* uc, std::uint64_t addr, std::uint32_t, void* user) {
         auto* I = static_cast<Impl*>(user);
         Regs r = I->m.regs();
-        I->m.raise_fault(Fault::Kind::BadJump,
-                         "execution reached " + farstr({r.ip, r.cs}) + " (linear " + hex(unsigned(addr), 5) +
-                             "), where no code can be");
+        I->m.raise_fault(Fault::Kind::BadJump, "execution reached " + farstr({r.ip, r.cs}) + " (linear " +
+                                                   hex(unsigned(addr), 5) + "), where no code can be");
         uc_emu_stop(uc);
     }
     static void on_intr(uc_engine*, std::uint32_t intno, void* user) {
@@ -140,9 +147,12 @@ struct Machine::Impl {
     void enter_interrupt(std::uint8_t intno, Regs r, bool hardware) {
         record(intno, hardware, {r.ip, r.cs}, r.ax);
         std::uint16_t sp = r.sp;
-        sp = std::uint16_t(sp - 2); m.wr16(r.ss, sp, r.flags);
-        sp = std::uint16_t(sp - 2); m.wr16(r.ss, sp, r.cs);
-        sp = std::uint16_t(sp - 2); m.wr16(r.ss, sp, r.ip);
+        sp = std::uint16_t(sp - 2);
+        m.wr16(r.ss, sp, r.flags);
+        sp = std::uint16_t(sp - 2);
+        m.wr16(r.ss, sp, r.cs);
+        sp = std::uint16_t(sp - 2);
+        m.wr16(r.ss, sp, r.ip);
         FarPtr v = m.vector(intno);
         std::uint32_t fl = r.eflags & ~std::uint32_t(kFlagInterrupt | kFlagTrap);
         std::uint32_t esp = (r.esp & 0xFFFF0000u) | sp;
@@ -186,7 +196,7 @@ struct Machine::Impl {
 
     // Wait or invoke finished: find the call by the token on the stack.
     void service_resume(bool from_invoke) {
-        wake = false;   // whatever woke the wait, the call looks at its time now
+        wake = false;  // whatever woke the wait, the call looks at its time now
         live = m.regs();
         std::uint16_t token = m.rd16(live.ss, live.sp);
         auto it = frames.find(token);
@@ -273,9 +283,12 @@ struct Machine::Impl {
             w.sp = std::uint16_t(r.sp - 2);
             m.wr16(w.ss, w.sp, token);
             // The INT's own frame, returning to the invoke-return hook.
-            w.sp = std::uint16_t(w.sp - 2); m.wr16(w.ss, w.sp, s.regs.flags);
-            w.sp = std::uint16_t(w.sp - 2); m.wr16(w.ss, w.sp, kRomSegment);
-            w.sp = std::uint16_t(w.sp - 2); m.wr16(w.ss, w.sp, off_invoke_ret);
+            w.sp = std::uint16_t(w.sp - 2);
+            m.wr16(w.ss, w.sp, s.regs.flags);
+            w.sp = std::uint16_t(w.sp - 2);
+            m.wr16(w.ss, w.sp, kRomSegment);
+            w.sp = std::uint16_t(w.sp - 2);
+            m.wr16(w.ss, w.sp, off_invoke_ret);
             w.eflags = s.regs.eflags & ~std::uint32_t(kFlagInterrupt | kFlagTrap);
             write_regs_except_cs_ip(w);
             record(s.intno, false, {r.ip, r.cs}, s.regs.ax);
@@ -341,8 +354,7 @@ void Rom::executed(std::uint32_t addr) {
     }
     if (off >= next_ && off < 0xFFF0) {
         Regs r = machine_.regs();
-        machine_.raise_fault(Fault::Kind::BadJump,
-                             "execution reached unused ROM at " + farstr({r.ip, r.cs}));
+        machine_.raise_fault(Fault::Kind::BadJump, "execution reached unused ROM at " + farstr({r.ip, r.cs}));
         uc_emu_stop(machine_.impl_->uc);
     }
 }
@@ -381,7 +393,7 @@ Machine::Machine(const MachineOptions& options)
     I.off_iret = rom_.alloc(1);
     rom_.write(I.off_iret, {0xCF});
     I.off_wait = rom_.alloc(8);
-    rom_.write(I.off_wait, {0xFB, 0xF4, 0xFA});   // STI; HLT; CLI
+    rom_.write(I.off_wait, {0xFB, 0xF4, 0xFA});  // STI; HLT; CLI
     I.off_resume = std::uint16_t(I.off_wait + 3);
     rom_.jump_through_slot(I.off_resume);
     rom_.on_execute(I.off_resume, [&I] { I.service_resume(false); });
@@ -390,7 +402,7 @@ Machine::Machine(const MachineOptions& options)
     rom_.on_execute(I.off_invoke_ret, [&I] { I.service_resume(true); });
     // After reset: bootstrap (INT 19h); should it return, stop there.
     I.off_boot = rom_.alloc(5);
-    rom_.write(I.off_boot, {0xCD, 0x19, 0xF4, 0xEB, 0xFD});   // INT 19h; HLT; JMP $-1
+    rom_.write(I.off_boot, {0xCD, 0x19, 0xF4, 0xEB, 0xFD});  // INT 19h; HLT; JMP $-1
     // The reset entry: a jump to F000:FFF0 reboots the machine.
     rom_.jump_through_slot(I.off_reset);
     rom_.on_execute(I.off_reset, [this, &I] {
@@ -415,8 +427,10 @@ Machine::Machine(const MachineOptions& options)
     auto crt = std::make_unique<Crt>(*this);
     crt_ = crt.get();
     add_device(std::move(crt));
-    if (options_.video.mono) ports_.map(0x3B0, 16, crt_);
-    else ports_.map(0x3D0, 16, crt_);
+    if (options_.video.mono)
+        ports_.map(0x3B0, 16, crt_);
+    else
+        ports_.map(0x3D0, 16, crt_);
 
     install_bios(*this);
     video_ = find_part<VideoBios>();
@@ -473,7 +487,9 @@ void Machine::invalidate_code(std::uint32_t begin, std::uint32_t end) {
     if (end > begin) uc_ctl_remove_cache(impl_->uc, begin, end);
 }
 
-FarPtr Machine::vector(std::uint8_t n) const { return FarPtr{rd16(0, std::uint16_t(n * 4)), rd16(0, std::uint16_t(n * 4 + 2))}; }
+FarPtr Machine::vector(std::uint8_t n) const {
+    return FarPtr{rd16(0, std::uint16_t(n * 4)), rd16(0, std::uint16_t(n * 4 + 2))};
+}
 void Machine::set_vector(std::uint8_t n, FarPtr p) {
     wr16(0, std::uint16_t(n * 4), p.off);
     wr16(0, std::uint16_t(n * 4 + 2), p.seg);
@@ -543,21 +559,34 @@ std::uint64_t Machine::blocks_total() const { return impl_->blocks; }
 Regs Machine::regs() const {
     Regs r;
     uc_engine* uc = impl_->uc;
-    int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
+    int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,   UC_X86_REG_ESI,
                  UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
     std::uint32_t v32[9] = {};
     void* p32[9];
     for (int i = 0; i < 9; ++i) p32[i] = &v32[i];
     uc_reg_read_batch(uc, ids, p32, 9);
-    r.eax = v32[0]; r.ebx = v32[1]; r.ecx = v32[2]; r.edx = v32[3];
-    r.esi = v32[4]; r.edi = v32[5]; r.ebp = v32[6]; r.esp = v32[7]; r.eflags = v32[8];
-    int sids[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_FS,
-                  UC_X86_REG_GS, UC_X86_REG_IP};
+    r.eax = v32[0];
+    r.ebx = v32[1];
+    r.ecx = v32[2];
+    r.edx = v32[3];
+    r.esi = v32[4];
+    r.edi = v32[5];
+    r.ebp = v32[6];
+    r.esp = v32[7];
+    r.eflags = v32[8];
+    int sids[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS,
+                  UC_X86_REG_FS, UC_X86_REG_GS, UC_X86_REG_IP};
     std::uint16_t v16[7] = {};
     void* p16[7];
     for (int i = 0; i < 7; ++i) p16[i] = &v16[i];
     uc_reg_read_batch(uc, sids, p16, 7);
-    r.cs = v16[0]; r.ds = v16[1]; r.es = v16[2]; r.ss = v16[3]; r.fs = v16[4]; r.gs = v16[5]; r.ip = v16[6];
+    r.cs = v16[0];
+    r.ds = v16[1];
+    r.es = v16[2];
+    r.ss = v16[3];
+    r.fs = v16[4];
+    r.gs = v16[5];
+    r.ip = v16[6];
     return r;
 }
 
@@ -588,12 +617,12 @@ void Machine::write_changed_regs(const Regs& r, const Regs& cur, bool all_genera
         add(UC_X86_REG_EFLAGS, r.eflags, cur.eflags);
         if (n) uc_reg_write_batch(uc, ids, ps, n);
     } else {
-    std::uint32_t v32[9] = {r.eax, r.ebx, r.ecx, r.edx, r.esi, r.edi, r.ebp, r.esp, r.eflags};
-    int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
-                 UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
-    void* p32[9];
-    for (int i = 0; i < 9; ++i) p32[i] = &v32[i];
-    uc_reg_write_batch(uc, ids, p32, 9);
+        std::uint32_t v32[9] = {r.eax, r.ebx, r.ecx, r.edx, r.esi, r.edi, r.ebp, r.esp, r.eflags};
+        int ids[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,   UC_X86_REG_ESI,
+                     UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
+        void* p32[9];
+        for (int i = 0; i < 9; ++i) p32[i] = &v32[i];
+        uc_reg_write_batch(uc, ids, p32, 9);
     }
     // Segment registers only when they change (each load recomputes the base).
     std::uint16_t nw[] = {r.ds, r.es, r.ss, r.fs, r.gs};
@@ -619,15 +648,16 @@ void Machine::raise_fault(Fault::Kind kind, const std::string& message, FarPtr w
     std::string rep = "guest fault: " + message + "\n";
     rep += "  CS:IP " + farstr(f.where) + "  SS:SP " + farstr({r.sp, r.ss}) + "  DS " + hex(r.ds, 4) +
            "  ES " + hex(r.es, 4) + "  FLAGS " + hex(r.flags, 4) + "\n";
-    rep += "  AX " + hex(r.ax, 4) + "  BX " + hex(r.bx, 4) + "  CX " + hex(r.cx, 4) + "  DX " +
-           hex(r.dx, 4) + "  SI " + hex(r.si, 4) + "  DI " + hex(r.di, 4) + "  BP " + hex(r.bp, 4) + "\n";
+    rep += "  AX " + hex(r.ax, 4) + "  BX " + hex(r.bx, 4) + "  CX " + hex(r.cx, 4) + "  DX " + hex(r.dx, 4) +
+           "  SI " + hex(r.si, 4) + "  DI " + hex(r.di, 4) + "  BP " + hex(r.bp, 4) + "\n";
     char tbuf[64];
     std::snprintf(tbuf, sizeof tbuf, "  virtual time %.3f ms\n", double(now()) / 1e6);
     rep += tbuf;
     rep += "  last interrupts (oldest first):\n";
     for (const auto& t : trace_) {
         std::snprintf(tbuf, sizeof tbuf, "    %s %02Xh from %04X:%04X AX=%04X at %.3f ms\n",
-                      t.hardware ? "IRQ" : "INT", t.intno, t.from.seg, t.from.off, t.ax, double(t.when) / 1e6);
+                      t.hardware ? "IRQ" : "INT", t.intno, t.from.seg, t.from.off, t.ax,
+                      double(t.when) / 1e6);
         rep += tbuf;
     }
     f.report = rep;
@@ -763,13 +793,14 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         // In 16-bit mode the start address is linear: CS:IP, not IP alone.
         uc_err e = uc_emu_start(I.uc, linear(r.cs, r.ip), 0xFFFFFFFFull, 0, 0);
         I.stop_at = kNever;
-        if (I.blocks == start_blocks) ++I.blocks;   // time moves on even for an empty slice
+        if (I.blocks == start_blocks) ++I.blocks;  // time moves on even for an empty slice
         if (e != UC_ERR_OK) {
             Regs f = regs();
             std::uint32_t a = linear(f.cs, f.ip);
             if (e == UC_ERR_INSN_INVALID) {
                 raise_fault(Fault::Kind::InvalidOpcode, "invalid opcode " + hex(mem_[a], 2) + " " +
-                                                            hex(mem_[a + 1], 2) + " at " + farstr({f.ip, f.cs}));
+                                                            hex(mem_[a + 1], 2) + " at " +
+                                                            farstr({f.ip, f.cs}));
             } else {
                 raise_fault(Fault::Kind::CpuError,
                             std::string("CPU stopped: ") + uc_strerror(e) + " at " + farstr({f.ip, f.cs}));

@@ -40,37 +40,37 @@ class Crt;
 class VideoBios;
 class KeyboardBios;
 
-constexpr std::uint32_t kMemorySize = 0x110000;   // 1 MiB and the area above it
+constexpr std::uint32_t kMemorySize = 0x110000;  // 1 MiB and the area above it
 
 // Why a run stopped before its time.
 struct Fault {
     enum class Kind { InvalidOpcode, BadJump, Budget, HaltedForever, CpuError, Service };
     Kind kind;
-    FarPtr where;          // CS:IP of the faulting instruction
-    std::string message;   // one line, e.g. "invalid opcode 0F FF at 1234:0100"
-    std::string report;    // several lines: message, registers, last interrupts
+    FarPtr where;         // CS:IP of the faulting instruction
+    std::string message;  // one line, e.g. "invalid opcode 0F FF at 1234:0100"
+    std::string report;   // several lines: message, registers, last interrupts
 };
 
 // One entry of the interrupt trace kept for fault reports.
 struct InterruptRecord {
     std::uint8_t intno;
     bool hardware;
-    FarPtr from;          // CS:IP interrupted or of the INT's next instruction
+    FarPtr from;  // CS:IP interrupted or of the INT's next instruction
     std::uint16_t ax;
     Time when;
 };
 
 // A program DOS loaded, as the test API finds its variables.
 struct ProgramRecord {
-    std::string name;          // file name as run, upper case, e.g. "TAM-MIX.COM"
-    std::uint16_t psp = 0;     // its PSP segment (= CS of a .COM)
-    bool running = true;       // not terminated yet
-    bool resident = false;     // terminated and stayed resident
-    int exit_status = -1;      // -1 while running
+    std::string name;       // file name as run, upper case, e.g. "TAM-MIX.COM"
+    std::uint16_t psp = 0;  // its PSP segment (= CS of a .COM)
+    bool running = true;    // not terminated yet
+    bool resident = false;  // terminated and stayed resident
+    int exit_status = -1;   // -1 while running
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(const MachineOptions& options = {});
     ~Machine();
     Machine(const Machine&) = delete;
@@ -112,19 +112,22 @@ public:
     KeyboardBios& bios_keyboard() { return *kbd_bios_; }
 
     // The machine takes ownership; reset() is called at every power-on.
-    template <class T> T* add_device(std::unique_ptr<T> d) {
+    template <class T>
+    T* add_device(std::unique_ptr<T> d) {
         T* raw = d.get();
         devices_.push_back(raw);
         parts_.push_back(std::move(d));
         return raw;
     }
-    template <class T> T* add_part(std::unique_ptr<T> p) {
+    template <class T>
+    T* add_part(std::unique_ptr<T> p) {
         T* raw = p.get();
         parts_.push_back(std::move(p));
         return raw;
     }
     // Find an owned part by type (first one), or nullptr.
-    template <class T> T* find_part() {
+    template <class T>
+    T* find_part() {
         for (auto& p : parts_)
             if (auto* t = dynamic_cast<T*>(p.get())) return t;
         return nullptr;
@@ -216,7 +219,7 @@ public:
     // ---- internals used by the CPU hooks (not for parts) -------------------
     struct Impl;
 
-private:
+  private:
     friend class Rom;
     friend struct Impl;
     std::uint64_t blocks_total() const;

@@ -11,7 +11,7 @@
 namespace emu {
 
 struct VideoOptions {
-    bool mono = false;   // monochrome adapter (mode 7, B000h, CRT at 3B4h)
+    bool mono = false;  // monochrome adapter (mode 7, B000h, CRT at 3B4h)
 };
 
 // The date and time the machine's clock shows at power-on.
@@ -24,14 +24,14 @@ struct ClockOptions {
 // host folder; the service exists so that programs hooking INT 13h see disk
 // activity, and tests can make it slow.
 struct DiskOptions {
-    Time delay = 0;              // virtual time each call takes, interrupts enabled
+    Time delay = 0;                // virtual time each call takes, interrupts enabled
     std::uint8_t fail_status = 0;  // non-zero: every transfer fails with this AH
 };
 
 struct MachineOptions {
-    DosOptions dos;        // emu/dos/options.h
-    CardOptions card;      // emu/devices/options.h
-    MouseOptions mouse;    // emu/devices/options.h
+    DosOptions dos;      // emu/dos/options.h
+    CardOptions card;    // emu/devices/options.h
+    MouseOptions mouse;  // emu/devices/options.h
     VideoOptions video;
     ClockOptions clock;
     DiskOptions disk;

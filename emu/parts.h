@@ -9,7 +9,7 @@ namespace emu {
 
 class Machine;
 
-void install_devices(Machine& m);   // emu/devices: sound card, DMA, mouse, graphics
-void install_dos(Machine& m);       // emu/dos and emu/shell: DOS, command interpreter
+void install_devices(Machine& m);  // emu/devices: sound card, DMA, mouse, graphics
+void install_dos(Machine& m);      // emu/dos and emu/shell: DOS, command interpreter
 
 }  // namespace emu

@@ -120,8 +120,10 @@ void Pic::out8(std::uint16_t port, std::uint8_t v) {
         }
         // OCW2
         int cmd = v >> 5;
-        if (cmd == 1) c.nonspecific_eoi();
-        else if (cmd == 3) c.isr = std::uint8_t(c.isr & ~(1u << (v & 7)));
+        if (cmd == 1)
+            c.nonspecific_eoi();
+        else if (cmd == 3)
+            c.isr = std::uint8_t(c.isr & ~(1u << (v & 7)));
         changed();
         return;
     }

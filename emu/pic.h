@@ -19,12 +19,15 @@ class Machine;
 // the line go low so that the next `raise` is a new edge. `pulse(line)` is
 // raise followed by lower. Raising a line that is already high does nothing.
 class Pic : public Device {
-public:
+  public:
     explicit Pic(Machine& m) : machine_(m) {}
 
     void raise(int line);
     void lower(int line);
-    void pulse(int line) { raise(line); lower(line); }
+    void pulse(int line) {
+        raise(line);
+        lower(line);
+    }
     // A device that holds its line until it is serviced (the sound card's
     // DSP) drops it: a request the CPU has not taken yet goes with it, as
     // on the 8259, so an interrupt raised while the line was masked and
@@ -50,7 +53,7 @@ public:
     void reset() override;
     std::string name() const override { return "interrupt controllers"; }
 
-private:
+  private:
     struct Chip {
         std::uint8_t irr = 0, isr = 0, imr = 0xFF, level = 0;
         std::uint8_t base = 0;

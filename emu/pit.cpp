@@ -28,7 +28,7 @@ std::uint32_t Pit::count_now(const Channel& c) const {
     std::uint64_t elapsed = ns_to_ticks(now - c.start);
     std::uint32_t pos = std::uint32_t(elapsed % r);
     std::uint32_t count = r - pos;
-    if (c.mode == 3) count = (count * 2) % r;   // square wave counts down by two
+    if (c.mode == 3) count = (count * 2) % r;  // square wave counts down by two
     return count & 0xFFFF;
 }
 
@@ -71,8 +71,10 @@ std::uint8_t Pit::in8(std::uint16_t port) {
     Channel& c = ch_[ch];
     std::uint16_t v = c.latched ? c.latch : std::uint16_t(count_now(c));
     std::uint8_t out;
-    if (c.access == 1) out = std::uint8_t(v);
-    else if (c.access == 2) out = std::uint8_t(v >> 8);
+    if (c.access == 1)
+        out = std::uint8_t(v);
+    else if (c.access == 2)
+        out = std::uint8_t(v >> 8);
     else {
         out = c.read_hi ? std::uint8_t(v >> 8) : std::uint8_t(v);
         if (c.read_hi) c.latched = false;
@@ -87,7 +89,7 @@ void Pit::out8(std::uint16_t port, std::uint8_t value) {
     int ch = port & 3;
     if (ch == 3) {
         int sel = value >> 6;
-        if (sel == 3) return;   // read-back: not on this timer
+        if (sel == 3) return;  // read-back: not on this timer
         Channel& c = ch_[sel];
         int access = (value >> 4) & 3;
         if (access == 0) {

@@ -12,7 +12,7 @@ class Machine;
 constexpr std::uint32_t kPitHz = 1193182;
 
 class Pit : public Device {
-public:
+  public:
     explicit Pit(Machine& m) : machine_(m) {}
 
     std::uint8_t in8(std::uint16_t port) override;
@@ -26,25 +26,25 @@ public:
     bool channel2_output() const;
     void set_channel2_gate(bool on);
 
-private:
+  private:
     struct Channel {
-        std::uint16_t reload = 0;     // 0 means 65536
+        std::uint16_t reload = 0;  // 0 means 65536
         std::uint8_t mode = 3;
-        std::uint8_t access = 3;      // 1 lsb, 2 msb, 3 lsb then msb
+        std::uint8_t access = 3;  // 1 lsb, 2 msb, 3 lsb then msb
         bool write_hi = false, read_hi = false;
         bool latched = false;
         std::uint16_t latch = 0;
         std::uint8_t pending_lo = 0;
-        Time start = 0;               // when counting began with `reload`
+        Time start = 0;  // when counting began with `reload`
         bool gate = true;
     };
     std::uint32_t count_now(const Channel& c) const;
     void program(int ch);
-    void tick();                  // channel 0 reached zero
+    void tick();  // channel 0 reached zero
     Machine& machine_;
     Channel ch_[3];
     Time next_tick_ = 0;
-    std::uint64_t periods_ = 0;   // channel 0 periods since it was programmed
+    std::uint64_t periods_ = 0;  // channel 0 periods since it was programmed
     std::uint64_t event_ = 0;
 };
 

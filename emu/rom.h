@@ -28,7 +28,7 @@ constexpr std::uint16_t kRomSegment = 0xF000;
 // `jump_through_slot(off)` writes a `JMP FAR [CS:slot]` whose target the
 // callback chooses with `set_slot(target)`.
 class Rom {
-public:
+  public:
     explicit Rom(Machine& m) : machine_(m) {}
 
     // Reserve `size` bytes (filled with HLT) and return their offset.
@@ -48,10 +48,10 @@ public:
     // Called from the CPU's code hook for every instruction in the ROM.
     void executed(std::uint32_t linear_address);
 
-private:
+  private:
     Machine& machine_;
     std::uint16_t next_ = 0x0100;
-    std::uint16_t slot_ = 0;   // offset of the far-jump slot (4 bytes)
+    std::uint16_t slot_ = 0;  // offset of the far-jump slot (4 bytes)
     // Callback index + 1 for each ROM offset (0: none), and the callbacks.
     std::vector<std::uint16_t> callback_at_ = std::vector<std::uint16_t>(65536, 0);
     std::vector<std::function<void()>> callbacks_;

@@ -68,29 +68,48 @@ struct Step {
     Continuation next;
     Time until = 0;
     std::uint8_t intno = 0;
-    Regs regs;           // for Invoke
-    FarPtr target;       // for Jump
+    Regs regs;      // for Invoke
+    FarPtr target;  // for Jump
 
     static Step done() { return Step{}; }
-    static Step none() { Step s; s.kind = Kind::None; return s; }
+    static Step none() {
+        Step s;
+        s.kind = Kind::None;
+        return s;
+    }
     static Step wait(Continuation next) {
-        Step s; s.kind = Kind::Wait; s.next = std::move(next); return s;
+        Step s;
+        s.kind = Kind::Wait;
+        s.next = std::move(next);
+        return s;
     }
     static Step wait_until(Time when, Continuation next) {
-        Step s; s.kind = Kind::WaitUntil; s.until = when; s.next = std::move(next); return s;
+        Step s;
+        s.kind = Kind::WaitUntil;
+        s.until = when;
+        s.next = std::move(next);
+        return s;
     }
     static Step invoke(std::uint8_t intno, const Regs& regs, Continuation next) {
-        Step s; s.kind = Kind::Invoke; s.intno = intno; s.regs = regs; s.next = std::move(next); return s;
+        Step s;
+        s.kind = Kind::Invoke;
+        s.intno = intno;
+        s.regs = regs;
+        s.next = std::move(next);
+        return s;
     }
     static Step jump(std::uint16_t seg, std::uint16_t off) {
-        Step s; s.kind = Kind::Jump; s.target = FarPtr{off, seg}; return s;
+        Step s;
+        s.kind = Kind::Jump;
+        s.target = FarPtr{off, seg};
+        return s;
     }
 };
 
 // One guest call of a service, alive from the INT until the final IRET (or
 // jump), across waits and invokes.
 class ServiceCall {
-public:
+  public:
     Machine& machine() { return *machine_; }
     std::uint8_t intno() const { return intno_; }
 
@@ -111,7 +130,7 @@ public:
     // After an invoke: the registers and flags the guest handler returned.
     const Regs& result() const { return result_; }
 
-private:
+  private:
     friend class Machine;
     Machine* machine_ = nullptr;
     std::uint8_t intno_ = 0;
@@ -120,7 +139,7 @@ private:
     std::uint16_t flags_ = 0;
     FarPtr ret_;
     Continuation next_;
-    std::uint16_t token_ = 0;   // on the guest stack while waiting/invoking
+    std::uint16_t token_ = 0;  // on the guest stack while waiting/invoking
     Time until_ = 0;
 };
 

@@ -182,7 +182,9 @@ void TestPC::key_up(const std::string& name) {
     if (auto k = key_by_name(name)) send_scan_codes(break_bytes(*k));
 }
 
-Cell TestPC::cell(int row, int col) const { return machine_->video().cell(row, col, machine_->video().active_page()); }
+Cell TestPC::cell(int row, int col) const {
+    return machine_->video().cell(row, col, machine_->video().active_page());
+}
 
 std::string TestPC::row_text(int row) const {
     std::string s;
@@ -201,7 +203,9 @@ std::string TestPC::screen_text() const {
     return s;
 }
 
-std::pair<int, int> TestPC::cursor() const { return machine_->video().cursor(machine_->video().active_page()); }
+std::pair<int, int> TestPC::cursor() const {
+    return machine_->video().cursor(machine_->video().active_page());
+}
 std::pair<int, int> TestPC::cursor_shape() const { return machine_->video().cursor_shape(); }
 std::uint8_t TestPC::video_mode() const { return machine_->video().mode(); }
 
@@ -233,7 +237,8 @@ std::vector<TestPC::MemoryBlock> TestPC::memory_chain() const {
         for (int n = 0; n < 4096 && seg < 0xA000; ++n) {
             char kind = char(m.rd8(std::uint16_t(seg), 0));
             if (kind != 'M' && kind != 'Z') return std::vector<MemoryBlock>{};
-            MemoryBlock b{std::uint16_t(seg), kind, m.rd16(std::uint16_t(seg), 1), m.rd16(std::uint16_t(seg), 3), ""};
+            MemoryBlock b{std::uint16_t(seg), kind, m.rd16(std::uint16_t(seg), 1),
+                          m.rd16(std::uint16_t(seg), 3), ""};
             for (int i = 8; i < 16; ++i) {
                 char c = char(m.rd8(std::uint16_t(seg), std::uint16_t(i)));
                 if (!c) break;

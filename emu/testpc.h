@@ -25,7 +25,7 @@
 namespace emu {
 
 class TestPC {
-public:
+  public:
     // Without options.dos.drive_c a fresh temporary folder is made (and
     // removed again by the destructor).
     explicit TestPC(MachineOptions options = {});
@@ -75,10 +75,10 @@ public:
 
     // ---- screen ------------------------------------------------------------
     Cell cell(int row, int col) const;
-    std::string row_text(int row) const;        // 80 characters, as bytes
-    std::string screen_text() const;            // 25 rows joined with '\n'
-    std::pair<int, int> cursor() const;          // row, column
-    std::pair<int, int> cursor_shape() const;    // start, end scan line
+    std::string row_text(int row) const;       // 80 characters, as bytes
+    std::string screen_text() const;           // 25 rows joined with '\n'
+    std::pair<int, int> cursor() const;        // row, column
+    std::pair<int, int> cursor_shape() const;  // start, end scan line
     std::uint8_t video_mode() const;
 
     // ---- mouse, sound card, graphics (emu/devices/testpc_devices.cpp) ------
@@ -114,22 +114,23 @@ public:
     // DOS's chain of memory control blocks, first to last (empty when no
     // intact chain is found in conventional memory).
     struct MemoryBlock {
-        std::uint16_t mcb;     // segment of the header
-        char kind;             // 'M' or 'Z'
-        std::uint16_t owner;   // PSP segment; 0 free, 8 DOS
-        std::uint16_t size;    // paragraphs after the header
-        std::string name;      // header bytes 8-15 (DOS 4 and later)
+        std::uint16_t mcb;    // segment of the header
+        char kind;            // 'M' or 'Z'
+        std::uint16_t owner;  // PSP segment; 0 free, 8 DOS
+        std::uint16_t size;   // paragraphs after the header
+        std::string name;     // header bytes 8-15 (DOS 4 and later)
     };
     std::vector<MemoryBlock> memory_chain() const;
     // Address of a program's variable by its ELF symbol (build/dos/NAME.elf).
     std::optional<FarPtr> symbol(const std::string& program, const std::string& name) const;
-    template <class T> T variable(const std::string& program, const std::string& name) const {
+    template <class T>
+    T variable(const std::string& program, const std::string& name) const {
         T v{};
         if (auto p = symbol(program, name)) machine_->read_linear(p->linear(), &v, sizeof v);
         return v;
     }
 
-private:
+  private:
     const ElfSymbols* symbols_of(const std::string& program) const;
     MachineOptions options_;
     std::filesystem::path drive_c_;

@@ -27,7 +27,8 @@ struct FuzzMemory {
         return at(static_cast<std::uint32_t>(seg) * 16 + off);
     }
     std::uint16_t read16(std::uint16_t seg, std::uint16_t off) const {
-        return static_cast<std::uint16_t>(read8(seg, off) | read8(seg, static_cast<std::uint16_t>(off + 1)) << 8);
+        return static_cast<std::uint16_t>(read8(seg, off) | read8(seg, static_cast<std::uint16_t>(off + 1))
+                                                                << 8);
     }
 };
 

@@ -36,7 +36,8 @@ std::size_t common_end(const std::string& a, const std::string& b) {
 
 // `after` is `before` with some bytes at one place replaced by `inserted`,
 // and the bytes removed hold no line end.
-bool one_splice_within_a_line(const std::string& before, const std::string& after, const std::string& inserted) {
+bool one_splice_within_a_line(const std::string& before, const std::string& after,
+                              const std::string& inserted) {
     const long removed = static_cast<long>(before.size()) - static_cast<long>(after.size()) +
                          static_cast<long>(inserted.size());
     if (removed < 0 || after.size() < inserted.size()) return false;
@@ -117,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string anchor = (how & 1) ? in.text() : "";
             rc = insert_line(buffer, line.c_str(), (how & 1) ? anchor.c_str() : nullptr,
                              (how & 2) ? InsertPlace::AtEnd : InsertPlace::AtStart);
-            if (rc == TEXT_OK) FUZZ_CHECK(buffer.text && inserted_at_a_line_start(before, buffer.text, line));
-            else FUZZ_CHECK(rc == TEXT_NO_MEMORY);
+            if (rc == TEXT_OK)
+                FUZZ_CHECK(buffer.text && inserted_at_a_line_start(before, buffer.text, line));
+            else
+                FUZZ_CHECK(rc == TEXT_NO_MEMORY);
             break;
         }
         case 2: {
@@ -129,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!affordable_pattern(pattern) || !affordable_pattern(second)) continue;
             const ValueWhere where = (how & 2) ? ValueWhere::LineEnd : ValueWhere::AfterPattern;
             const ValueWhich which = static_cast<ValueWhich>((how >> 2) % 3);
-            rc = set_line_value(buffer, pattern.c_str(), (how & 1) ? second.c_str() : nullptr, replacement.c_str(),
-                                where, which);
+            rc = set_line_value(buffer, pattern.c_str(), (how & 1) ? second.c_str() : nullptr,
+                                replacement.c_str(), where, which);
             const bool feeds = replacement.find_first_of("\r\n") != std::string::npos;
             if (rc == TEXT_OK) {
                 FUZZ_CHECK(buffer.text != nullptr);

@@ -12,7 +12,7 @@ struct Block {
 };
 static_assert(sizeof(Block) <= 8);
 
-constexpr uint16_t kHeader = 4;       // size word + padding for alignment
+constexpr uint16_t kHeader = 4;  // size word + padding for alignment
 constexpr uint16_t kStackReserve = 4096;
 
 Block* free_list = nullptr;
@@ -67,7 +67,10 @@ void rt_free(void* p) {
         next = next->next;
     }
     b->next = next;
-    if (prev) prev->next = b; else free_list = b;
+    if (prev)
+        prev->next = b;
+    else
+        free_list = b;
     if (next && (char*)b + b->size == (char*)next) {
         b->size = (uint16_t)(b->size + next->size);
         b->next = next->next;

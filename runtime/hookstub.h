@@ -18,20 +18,21 @@
 #include "runtime/intstub.h"
 
 // The generic entry, shared by the variants: the same code as RT_INT_STUB.
-#define RT_STUB_ENTER_BODY(body, prev)                       \
-    "  pushw %ds\n"                                          \
-    "  pushl %eax\n"                                         \
-    "  movl $" #body ", %eax\n"                              \
-    "  calll rt_int_common\n"                                \
-    "  cmpb $0, %cs:rt_chain_flag\n"                         \
-    "  popl %eax\n"                                          \
-    "  popw %ds\n"                                           \
-    "  jne 9f\n"                                             \
-    "  iretw\n"                                              \
+#define RT_STUB_ENTER_BODY(body, prev) \
+    "  pushw %ds\n"                    \
+    "  pushl %eax\n"                   \
+    "  movl $" #body                   \
+    ", %eax\n"                         \
+    "  calll rt_int_common\n"          \
+    "  cmpb $0, %cs:rt_chain_flag\n"   \
+    "  popl %eax\n"                    \
+    "  popw %ds\n"                     \
+    "  jne 9f\n"                       \
+    "  iretw\n"                        \
     "9: ljmpw *%cs:" #prev "\n"
 
-#define RT_STUB_BEGIN(name)                                  \
-    extern "C" void name();                                  \
+#define RT_STUB_BEGIN(name)                               \
+    extern "C" void name();                               \
     asm(".pushsection .text." #name ",\"ax\",@progbits\n"    \
         ".code16gcc\n"                                       \
         ".globl " #name "\n"                                 \
@@ -41,7 +42,7 @@
 // calls `prev` as an interrupt (flags pushed, far call) and returns. For a
 // hardware interrupt whose previous handler must always run.
 #define RT_INT_STUB_CALL_UNLESS(name, body, prev, quiet, wanted) \
-    RT_STUB_BEGIN(name)                                      \
+    RT_STUB_BEGIN(name)                                          \
         "  cmpw $0, %cs:" #quiet "\n"                        \
         "  jne 1f\n"                                         \
         "  cmpw $0, %cs:" #wanted "\n"                       \
@@ -57,7 +58,7 @@
 // equals the word `match`; otherwise jumps to `prev` with every register as
 // it came (the port is read once; reading it must change nothing).
 #define RT_INT_STUB_IF_PORT(name, body, prev, quiet, port, match) \
-    RT_STUB_BEGIN(name)                                      \
+    RT_STUB_BEGIN(name)                                           \
         "  cmpw $0, %cs:" #quiet "\n"                        \
         "  jne 1f\n"                                         \
         "  pushw %ax\n"                                      \
@@ -73,8 +74,8 @@
 
 // Enters the body only while the word `wanted` is not 0; otherwise jumps to
 // `prev` with every register as it came.
-#define RT_INT_STUB_IF_SET(name, body, prev, wanted)         \
-    RT_STUB_BEGIN(name)                                      \
+#define RT_INT_STUB_IF_SET(name, body, prev, wanted) \
+    RT_STUB_BEGIN(name)                              \
         "  cmpw $0, %cs:" #wanted "\n"                       \
         "  jne 2f\n"                                         \
         "  ljmpw *%cs:" #prev "\n"                           \
@@ -84,8 +85,8 @@
 
 // Enters the body only when AH equals the byte `id`; otherwise jumps to
 // `prev` with every register as it came (the multiplex convention).
-#define RT_INT_STUB_IF_AH(name, body, prev, id)              \
-    RT_STUB_BEGIN(name)                                      \
+#define RT_INT_STUB_IF_AH(name, body, prev, id) \
+    RT_STUB_BEGIN(name)                         \
         "  cmpb %cs:" #id ", %ah\n"                          \
         "  je 2f\n"                                          \
         "  ljmpw *%cs:" #prev "\n"                           \
@@ -100,8 +101,8 @@
 // caller sees). The flags image handed to `prev` is the caller's own, so a
 // handler that returns with IRET gives the caller back its interrupt flag.
 // No register is changed and no segment register is loaded.
-#define RT_COUNTING_PASS_STUB(name, counter, prev)           \
-    RT_STUB_BEGIN(name)                                      \
+#define RT_COUNTING_PASS_STUB(name, counter, prev) \
+    RT_STUB_BEGIN(name)                            \
         "  incw %cs:" #counter "\n"                          \
         "  pushw %bp\n"                                      \
         "  movw %sp, %bp\n"                                  \
@@ -116,15 +117,15 @@
         ".popsection\n");
 
 // An interrupt handler that returns at once and changes nothing.
-#define RT_IRET_STUB(name)                                   \
-    RT_STUB_BEGIN(name)                                      \
+#define RT_IRET_STUB(name) \
+    RT_STUB_BEGIN(name)    \
         "  iretw\n"                                          \
         ".popsection\n");
 
 // An interrupt handler that returns with AX loaded from the word `value`
 // and every other register unchanged.
-#define RT_IRET_AX_STUB(name, value)                         \
-    RT_STUB_BEGIN(name)                                      \
+#define RT_IRET_AX_STUB(name, value)   \
+    RT_STUB_BEGIN(name)                \
         "  movw %cs:" #value ", %ax\n"                       \
         "  iretw\n"                                          \
         ".popsection\n");

@@ -18,14 +18,47 @@
 #include "runtime/far.h"
 
 struct IntFrame {
-    union { uint32_t edi; uint16_t di; };
-    union { uint32_t esi; uint16_t si; };
-    union { uint32_t ebp; uint16_t bp; };
+    union {
+        uint32_t edi;
+        uint16_t di;
+    };
+    union {
+        uint32_t esi;
+        uint16_t si;
+    };
+    union {
+        uint32_t ebp;
+        uint16_t bp;
+    };
     uint32_t unused_esp;
-    union { uint32_t ebx; uint16_t bx; struct { uint8_t bl, bh; }; };
-    union { uint32_t edx; uint16_t dx; struct { uint8_t dl, dh; }; };
-    union { uint32_t ecx; uint16_t cx; struct { uint8_t cl, ch; }; };
-    union { uint32_t eax; uint16_t ax; struct { uint8_t al, ah; }; };
+    union {
+        uint32_t ebx;
+        uint16_t bx;
+        struct {
+            uint8_t bl, bh;
+        };
+    };
+    union {
+        uint32_t edx;
+        uint16_t dx;
+        struct {
+            uint8_t dl, dh;
+        };
+    };
+    union {
+        uint32_t ecx;
+        uint16_t cx;
+        struct {
+            uint8_t cl, ch;
+        };
+    };
+    union {
+        uint32_t eax;
+        uint16_t ax;
+        struct {
+            uint8_t al, ah;
+        };
+    };
     uint16_t ds, es, fs, gs;
     uint16_t ip, cs, flags;
     // Where the interrupted code's stack is: restored on the way out.
@@ -49,20 +82,23 @@ extern uint32_t rt_int_stack_top;
 #define RT_STR2(x) #x
 #define RT_STR(x) RT_STR2(x)
 
-#define RT_INT_STUB(name, body, prev)                        \
-    extern "C" void name();                                  \
-    asm(".pushsection .text." #name ",\"ax\",@progbits\n"    \
-        ".code16gcc\n"                                       \
-        ".globl " #name "\n"                                 \
-        #name ":\n"                                          \
-        "  pushw %ds\n"                                      \
-        "  pushl %eax\n"                                     \
-        "  movl $" #body ", %eax\n"                          \
-        "  calll rt_int_common\n"                            \
-        "  cmpb $0, %cs:rt_chain_flag\n"                     \
-        "  popl %eax\n"                                      \
-        "  popw %ds\n"                                       \
-        "  jne 1f\n"                                         \
-        "  iretw\n"                                          \
-        "1: ljmpw *%cs:" #prev "\n"                          \
+#define RT_INT_STUB(name, body, prev)    \
+    extern "C" void name();              \
+    asm(".pushsection .text." #name      \
+        ",\"ax\",@progbits\n"            \
+        ".code16gcc\n"                   \
+        ".globl " #name "\n" #name       \
+        ":\n"                            \
+        "  pushw %ds\n"                  \
+        "  pushl %eax\n"                 \
+        "  movl $" #body                 \
+        ", %eax\n"                       \
+        "  calll rt_int_common\n"        \
+        "  cmpb $0, %cs:rt_chain_flag\n" \
+        "  popl %eax\n"                  \
+        "  popw %ds\n"                   \
+        "  jne 1f\n"                     \
+        "  iretw\n"                      \
+        "1: ljmpw *%cs:" #prev           \
+        "\n"                             \
         ".popsection\n");

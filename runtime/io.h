@@ -24,9 +24,7 @@ inline uint16_t irq_save() {
     asm volatile("pushfw; popw %0; cli" : "=r"(f) : : "memory");
     return f;
 }
-inline void irq_restore(uint16_t f) {
-    asm volatile("pushw %0; popfw" : : "r"(f) : "memory", "cc");
-}
+inline void irq_restore(uint16_t f) { asm volatile("pushw %0; popfw" : : "r"(f) : "memory", "cc"); }
 inline bool irq_enabled() {
     uint16_t f;
     asm volatile("pushfw; popw %0" : "=r"(f));

@@ -25,24 +25,28 @@
 #pragma once
 #include "runtime/far.h"
 
-#define RT_STACK_SWITCH(name, save_slot, load_slot)          \
-    extern "C" void name();                                  \
-    asm(".pushsection .text." #name ",\"ax\",@progbits\n"    \
-        ".code16gcc\n"                                       \
-        ".globl " #name "\n"                                 \
-        #name ":\n"                                          \
-        "  popl %ecx\n"                                      \
-        "  pushfw\n"                                         \
-        "  cli\n"                                            \
-        "  popw %dx\n"                                       \
-        "  movw %sp, %cs:" #save_slot "\n"                   \
-        "  movw %ss, %cs:" #save_slot "+2\n"                 \
-        "  lssw %cs:" #load_slot ", %sp\n"                   \
-        "  movzwl %sp, %esp\n"                               \
-        "  pushw %dx\n"                                      \
-        "  popfw\n"                                          \
-        "  pushl %ecx\n"                                     \
-        "  retl\n"                                           \
+#define RT_STACK_SWITCH(name, save_slot, load_slot) \
+    extern "C" void name();                         \
+    asm(".pushsection .text." #name                 \
+        ",\"ax\",@progbits\n"                       \
+        ".code16gcc\n"                              \
+        ".globl " #name "\n" #name                  \
+        ":\n"                                       \
+        "  popl %ecx\n"                             \
+        "  pushfw\n"                                \
+        "  cli\n"                                   \
+        "  popw %dx\n"                              \
+        "  movw %sp, %cs:" #save_slot               \
+        "\n"                                        \
+        "  movw %ss, %cs:" #save_slot               \
+        "+2\n"                                      \
+        "  lssw %cs:" #load_slot                    \
+        ", %sp\n"                                   \
+        "  movzwl %sp, %esp\n"                      \
+        "  pushw %dx\n"                             \
+        "  popfw\n"                                 \
+        "  pushl %ecx\n"                            \
+        "  retl\n"                                  \
         ".popsection\n");
 
 #define RT_STACK_SWITCH_BARRIER() asm volatile("" ::: "memory")

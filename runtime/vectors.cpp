@@ -33,6 +33,4 @@ void table_set_vector(uint8_t n, FarPtr handler) {
     irq_restore(f);
 }
 
-FarPtr far_address_of(void (*fn)()) {
-    return FarPtr{(uint16_t)(uintptr_t)fn, own_segment()};
-}
+FarPtr far_address_of(void (*fn)()) { return FarPtr{(uint16_t)(uintptr_t)fn, own_segment()}; }

@@ -47,9 +47,19 @@ Step int13(ServiceCall& c) {
         bool transfer = fn == 0x02 || fn == 0x03 || fn == 0x04 || fn == 0x0A || fn == 0x0B;
         if (transfer && m.options().disk.fail_status) status = m.options().disk.fail_status;
         switch (fn) {
-        case 0x00: case 0x0D: case 0x10: case 0x11: break;
-        case 0x01: status = m.rd8(bda::kSeg, bda::kDiskStatus); break;
-        case 0x02: case 0x03: case 0x04: case 0x0A: case 0x0B:
+        case 0x00:
+        case 0x0D:
+        case 0x10:
+        case 0x11:
+            break;
+        case 0x01:
+            status = m.rd8(bda::kSeg, bda::kDiskStatus);
+            break;
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x0A:
+        case 0x0B:
             if (status) r.al = 0;
             break;
         case 0x08:
@@ -62,8 +72,16 @@ Step int13(ServiceCall& c) {
             }
             break;
         case 0x15:
-            if (r.dl == 0x80) { r.ah = 3; r.cx = 0x0003; r.dx = 0xF000; c.set_carry(false); return Step::done(); }
-            r.ah = 0; c.set_carry(false); return Step::done();
+            if (r.dl == 0x80) {
+                r.ah = 3;
+                r.cx = 0x0003;
+                r.dx = 0xF000;
+                c.set_carry(false);
+                return Step::done();
+            }
+            r.ah = 0;
+            c.set_carry(false);
+            return Step::done();
         default:
             status = 0x01;
             break;
@@ -96,18 +114,25 @@ Step int1a(Machine& m, ServiceCall& c) {
         return Step::done();
     case 0x02: {
         auto t = bios->clock();
-        r.ch = bcd(t.hour); r.cl = bcd(t.minute); r.dh = bcd(t.second); r.dl = 0;
+        r.ch = bcd(t.hour);
+        r.cl = bcd(t.minute);
+        r.dh = bcd(t.second);
+        r.dl = 0;
         c.set_carry(false);
         return Step::done();
     }
     case 0x04: {
         auto t = bios->clock();
-        r.ch = bcd(t.year / 100); r.cl = bcd(t.year % 100); r.dh = bcd(t.month); r.dl = bcd(t.day);
+        r.ch = bcd(t.year / 100);
+        r.cl = bcd(t.year % 100);
+        r.dh = bcd(t.month);
+        r.dl = bcd(t.day);
         c.set_carry(false);
         return Step::done();
     }
-    case 0x03: case 0x05:
-        c.set_carry(false);   // the clock runs from virtual time: setting it is accepted and ignored
+    case 0x03:
+    case 0x05:
+        c.set_carry(false);  // the clock runs from virtual time: setting it is accepted and ignored
         return Step::done();
     default:
         c.set_carry(true);
@@ -153,12 +178,20 @@ Bios::Bios(Machine& m) : m_(m) {
     m.set_service(0x13, int13);
     m.set_service(0x15, [](ServiceCall& c) {
         Regs& r = c.regs();
-        if (r.ah == 0x88) { r.ax = 0; c.set_carry(false); return Step::done(); }
-        if (r.ah == 0x4F) { c.set_carry(true); return Step::done(); }   // keyboard intercept: keep the key
-        if (r.ah == 0x86) {   // wait CX:DX microseconds
+        if (r.ah == 0x88) {
+            r.ax = 0;
+            c.set_carry(false);
+            return Step::done();
+        }
+        if (r.ah == 0x4F) {
+            c.set_carry(true);
+            return Step::done();
+        }                    // keyboard intercept: keep the key
+        if (r.ah == 0x86) {  // wait CX:DX microseconds
             Time us = (std::uint32_t(r.cx) << 16) | r.dx;
             c.set_carry(false);
-            return Step::wait_until(c.machine().now() + us * kMicrosecond, [](ServiceCall&) { return Step::done(); });
+            return Step::wait_until(c.machine().now() + us * kMicrosecond,
+                                    [](ServiceCall&) { return Step::done(); });
         }
         r.ah = 0x86;
         c.set_carry(true);
@@ -166,7 +199,8 @@ Bios::Bios(Machine& m) : m_(m) {
     });
     m.set_service(0x1A, [&m](ServiceCall& c) { return int1a(m, c); });
     m.set_service(0x19, [](ServiceCall& c) {
-        c.machine().raise_fault(Fault::Kind::Service, "no operating system to start (INT 19h)", c.return_address());
+        c.machine().raise_fault(Fault::Kind::Service, "no operating system to start (INT 19h)",
+                                c.return_address());
         return Step::done();
     });
     m.set_service(0x00, [](ServiceCall& c) {
@@ -189,7 +223,7 @@ void Bios::reset() {
     m.wr16(bda::kSeg, bda::kKbdEnd, bda::kKbdBuffer + 32);
     m.wr16(bda::kSeg, bda::kKbdHead, bda::kKbdBuffer);
     m.wr16(bda::kSeg, bda::kKbdTail, bda::kKbdBuffer);
-    m.wr8(bda::kSeg, bda::kKbdFlags3, 0x10);   // enhanced (101-key) keyboard
+    m.wr8(bda::kSeg, bda::kKbdFlags3, 0x10);  // enhanced (101-key) keyboard
     m.wr8(bda::kSeg, bda::kHardDisks, 1);
     // The tick count starts at the time of day of the power-on moment.
     const ClockOptions& ck = m.options().clock;
@@ -217,7 +251,7 @@ Bios::DateTime Bios::clock() const {
     t.minute = int(cs / 6000 % 60);
     t.second = int(cs / 100 % 60);
     t.hundredths = int(cs % 100);
-    t.weekday = int((day % 7 + 11) % 7);   // 1970-01-01 was a Thursday (4)
+    t.weekday = int((day % 7 + 11) % 7);  // 1970-01-01 was a Thursday (4)
     return t;
 }
 

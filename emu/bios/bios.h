@@ -22,8 +22,8 @@ constexpr std::uint16_t kVideoMode = 0x49;
 constexpr std::uint16_t kColumns = 0x4A;
 constexpr std::uint16_t kPageSize = 0x4C;
 constexpr std::uint16_t kPageStart = 0x4E;
-constexpr std::uint16_t kCursorPos = 0x50;     // 8 words: column low, row high
-constexpr std::uint16_t kCursorShape = 0x60;   // end line, start line
+constexpr std::uint16_t kCursorPos = 0x50;    // 8 words: column low, row high
+constexpr std::uint16_t kCursorShape = 0x60;  // end line, start line
 constexpr std::uint16_t kActivePage = 0x62;
 constexpr std::uint16_t kCrtPort = 0x63;
 constexpr std::uint16_t kModeSelect = 0x65;
@@ -36,7 +36,7 @@ constexpr std::uint16_t kDiskStatus = 0x74;
 constexpr std::uint16_t kHardDisks = 0x75;
 constexpr std::uint16_t kKbdStart = 0x80;
 constexpr std::uint16_t kKbdEnd = 0x82;
-constexpr std::uint16_t kRows = 0x84;          // rows - 1
+constexpr std::uint16_t kRows = 0x84;  // rows - 1
 constexpr std::uint16_t kCharHeight = 0x85;
 constexpr std::uint16_t kEgaInfo = 0x87;
 constexpr std::uint16_t kEgaSwitches = 0x88;
@@ -52,16 +52,19 @@ constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 void install_bios(Machine& m);
 
 class Bios : public Part {
-public:
+  public:
     explicit Bios(Machine& m);
     void reset() override;
 
     // The clock the BIOS and DOS show: date and time at `now` from the
     // power-on moment in the options.
-    struct DateTime { int year, month, day, hour, minute, second, hundredths; int weekday; };
+    struct DateTime {
+        int year, month, day, hour, minute, second, hundredths;
+        int weekday;
+    };
     DateTime clock() const;
 
-private:
+  private:
     Machine& m_;
     std::uint16_t off_int08_ = 0, off_irq_master_ = 0, off_irq_slave_ = 0, off_int71_ = 0;
 };

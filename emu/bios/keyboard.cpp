@@ -14,33 +14,49 @@ struct KeyWords {
     std::uint16_t normal, shift, ctrl, alt;
 };
 
-constexpr char kPlain[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
-constexpr char kShifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
+constexpr char kPlain[] =
+    "\0\x1b"
+    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
+constexpr char kShifted[] =
+    "\0\x1b"
+    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
 
 std::uint16_t w(std::uint8_t scan, std::uint8_t ch) { return std::uint16_t((scan << 8) | ch); }
 
 KeyWords main_key(std::uint8_t s) {
     KeyWords k{0, 0, 0, 0};
-    if (s >= 0x3B && s <= 0x44) {   // F1-F10
+    if (s >= 0x3B && s <= 0x44) {  // F1-F10
         int i = s - 0x3B;
-        return {w(s, 0), w(std::uint8_t(0x54 + i), 0), w(std::uint8_t(0x5E + i), 0), w(std::uint8_t(0x68 + i), 0)};
+        return {w(s, 0), w(std::uint8_t(0x54 + i), 0), w(std::uint8_t(0x5E + i), 0),
+                w(std::uint8_t(0x68 + i), 0)};
     }
     if (s == 0x57) return {0x8500, 0x8700, 0x8900, 0x8B00};
     if (s == 0x58) return {0x8600, 0x8800, 0x8A00, 0x8C00};
     switch (s) {
-    case 0x01: return {0x011B, 0x011B, 0x011B, 0x0100};
-    case 0x0E: return {0x0E08, 0x0E08, 0x0E7F, 0x0E00};
-    case 0x0F: return {0x0F09, 0x0F00, 0x9400, 0xA500};
-    case 0x1C: return {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00};
-    case 0x39: return {0x3920, 0x3920, 0x3920, 0x3920};
-    case 0x37: return {0x372A, 0x372A, 0x9600, 0x3700};
-    case 0x4A: return {0x4A2D, 0x4A2D, 0x8E00, 0x4A00};
-    case 0x4E: return {0x4E2B, 0x4E2B, 0x9000, 0x4E00};
-    default: break;
+    case 0x01:
+        return {0x011B, 0x011B, 0x011B, 0x0100};
+    case 0x0E:
+        return {0x0E08, 0x0E08, 0x0E7F, 0x0E00};
+    case 0x0F:
+        return {0x0F09, 0x0F00, 0x9400, 0xA500};
+    case 0x1C:
+        return {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00};
+    case 0x39:
+        return {0x3920, 0x3920, 0x3920, 0x3920};
+    case 0x37:
+        return {0x372A, 0x372A, 0x9600, 0x3700};
+    case 0x4A:
+        return {0x4A2D, 0x4A2D, 0x8E00, 0x4A00};
+    case 0x4E:
+        return {0x4E2B, 0x4E2B, 0x9000, 0x4E00};
+    default:
+        break;
     }
-    if (s >= 0x47 && s <= 0x53) {   // keypad, NumLock off
-        static constexpr std::uint16_t kNorm[] = {0x4700, 0x4800, 0x4900, 0, 0x4B00, 0x4C00, 0x4D00, 0, 0x4F00, 0x5000, 0x5100, 0x5200, 0x5300};
-        static constexpr std::uint16_t kCtrl[] = {0x7700, 0x8D00, 0x8400, 0, 0x7300, 0x8F00, 0x7400, 0, 0x7500, 0x9100, 0x7600, 0x9200, 0x9300};
+    if (s >= 0x47 && s <= 0x53) {  // keypad, NumLock off
+        static constexpr std::uint16_t kNorm[] = {0x4700, 0x4800, 0x4900, 0,      0x4B00, 0x4C00, 0x4D00,
+                                                  0,      0x4F00, 0x5000, 0x5100, 0x5200, 0x5300};
+        static constexpr std::uint16_t kCtrl[] = {0x7700, 0x8D00, 0x8400, 0,      0x7300, 0x8F00, 0x7400,
+                                                  0,      0x7500, 0x9100, 0x7600, 0x9200, 0x9300};
         static constexpr char kDigit[] = "789-456+1230.";
         int i = s - 0x47;
         return {kNorm[i], w(s, std::uint8_t(kDigit[i])), kCtrl[i], 0};
@@ -71,19 +87,32 @@ KeyWords main_key(std::uint8_t s) {
 // The grey keys (after E0h).
 KeyWords grey_key(std::uint8_t s) {
     switch (s) {
-    case 0x47: return {0x47E0, 0x47E0, 0x77E0, 0x9700};
-    case 0x48: return {0x48E0, 0x48E0, 0x8DE0, 0x9800};
-    case 0x49: return {0x49E0, 0x49E0, 0x84E0, 0x9900};
-    case 0x4B: return {0x4BE0, 0x4BE0, 0x73E0, 0x9B00};
-    case 0x4D: return {0x4DE0, 0x4DE0, 0x74E0, 0x9D00};
-    case 0x4F: return {0x4FE0, 0x4FE0, 0x75E0, 0x9F00};
-    case 0x50: return {0x50E0, 0x50E0, 0x91E0, 0xA000};
-    case 0x51: return {0x51E0, 0x51E0, 0x76E0, 0xA100};
-    case 0x52: return {0x52E0, 0x52E0, 0x92E0, 0xA200};
-    case 0x53: return {0x53E0, 0x53E0, 0x93E0, 0xA300};
-    case 0x1C: return {0xE00D, 0xE00D, 0xE00A, 0xA600};
-    case 0x35: return {0xE02F, 0xE02F, 0x9500, 0xA400};
-    default: return {0, 0, 0, 0};
+    case 0x47:
+        return {0x47E0, 0x47E0, 0x77E0, 0x9700};
+    case 0x48:
+        return {0x48E0, 0x48E0, 0x8DE0, 0x9800};
+    case 0x49:
+        return {0x49E0, 0x49E0, 0x84E0, 0x9900};
+    case 0x4B:
+        return {0x4BE0, 0x4BE0, 0x73E0, 0x9B00};
+    case 0x4D:
+        return {0x4DE0, 0x4DE0, 0x74E0, 0x9D00};
+    case 0x4F:
+        return {0x4FE0, 0x4FE0, 0x75E0, 0x9F00};
+    case 0x50:
+        return {0x50E0, 0x50E0, 0x91E0, 0xA000};
+    case 0x51:
+        return {0x51E0, 0x51E0, 0x76E0, 0xA100};
+    case 0x52:
+        return {0x52E0, 0x52E0, 0x92E0, 0xA200};
+    case 0x53:
+        return {0x53E0, 0x53E0, 0x93E0, 0xA300};
+    case 0x1C:
+        return {0xE00D, 0xE00D, 0xE00A, 0xA600};
+    case 0x35:
+        return {0xE02F, 0xE02F, 0x9500, 0xA400};
+    default:
+        return {0, 0, 0, 0};
     }
 }
 
@@ -148,7 +177,7 @@ bool KeyboardBios::store(std::uint16_t key) {
     std::uint16_t head = m_.rd16(bda::kSeg, bda::kKbdHead), tail = m_.rd16(bda::kSeg, bda::kKbdTail);
     std::uint16_t next = std::uint16_t(tail + 2);
     if (next >= m_.rd16(bda::kSeg, bda::kKbdEnd)) next = m_.rd16(bda::kSeg, bda::kKbdStart);
-    if (next == head) return false;   // full: the key is lost
+    if (next == head) return false;  // full: the key is lost
     m_.wr16(bda::kSeg, tail, key);
     m_.wr16(bda::kSeg, bda::kKbdTail, next);
     return true;
@@ -176,18 +205,28 @@ bool KeyboardBios::process_scan_code(std::uint8_t code) {
         m_.wr8(bda::kSeg, bda::kKbdFlags3, f3);
     };
     // Shift keys.
-    if (grey && (s == 0x2A || s == 0x36)) return false;   // the keyboard's own fake shifts
+    if (grey && (s == 0x2A || s == 0x36)) return false;  // the keyboard's own fake shifts
     switch (s) {
-    case 0x2A: f1 = release ? std::uint8_t(f1 & ~kShiftLeft) : std::uint8_t(f1 | kShiftLeft); save(); return false;
-    case 0x36: f1 = release ? std::uint8_t(f1 & ~kShiftRight) : std::uint8_t(f1 | kShiftRight); save(); return false;
+    case 0x2A:
+        f1 = release ? std::uint8_t(f1 & ~kShiftLeft) : std::uint8_t(f1 | kShiftLeft);
+        save();
+        return false;
+    case 0x36:
+        f1 = release ? std::uint8_t(f1 & ~kShiftRight) : std::uint8_t(f1 | kShiftRight);
+        save();
+        return false;
     case 0x1D:
-        if (grey) f3 = release ? std::uint8_t(f3 & ~0x04) : std::uint8_t(f3 | 0x04);
-        else f2 = release ? std::uint8_t(f2 & ~0x01) : std::uint8_t(f2 | 0x01);
+        if (grey)
+            f3 = release ? std::uint8_t(f3 & ~0x04) : std::uint8_t(f3 | 0x04);
+        else
+            f2 = release ? std::uint8_t(f2 & ~0x01) : std::uint8_t(f2 | 0x01);
         save();
         return false;
     case 0x38:
-        if (grey) f3 = release ? std::uint8_t(f3 & ~0x08) : std::uint8_t(f3 | 0x08);
-        else f2 = release ? std::uint8_t(f2 & ~0x02) : std::uint8_t(f2 | 0x02);
+        if (grey)
+            f3 = release ? std::uint8_t(f3 & ~0x08) : std::uint8_t(f3 | 0x08);
+        else
+            f2 = release ? std::uint8_t(f2 & ~0x02) : std::uint8_t(f2 | 0x02);
         save();
         return false;
     case 0x3A:
@@ -196,8 +235,12 @@ bool KeyboardBios::process_scan_code(std::uint8_t code) {
         {
             std::uint8_t toggle = s == 0x3A ? kShiftCaps : kShiftNum;
             std::uint8_t held = s == 0x3A ? 0x40 : 0x20;
-            if (release) f2 = std::uint8_t(f2 & ~held);
-            else if (!(f2 & held)) { f2 |= held; f1 ^= toggle; }
+            if (release)
+                f2 = std::uint8_t(f2 & ~held);
+            else if (!(f2 & held)) {
+                f2 |= held;
+                f1 ^= toggle;
+            }
             save();
             return false;
         }
@@ -214,15 +257,22 @@ bool KeyboardBios::process_scan_code(std::uint8_t code) {
             }
             return false;
         }
-        if (release) f2 = std::uint8_t(f2 & ~0x10);
-        else if (!(f2 & 0x10)) { f2 |= 0x10; f1 ^= kShiftScroll; }
+        if (release)
+            f2 = std::uint8_t(f2 & ~0x10);
+        else if (!(f2 & 0x10)) {
+            f2 |= 0x10;
+            f1 ^= kShiftScroll;
+        }
         save();
         return false;
     default:
         break;
     }
     if (release) {
-        if (s == 0x52 && !grey) { f2 = std::uint8_t(f2 & ~0x80); save(); }
+        if (s == 0x52 && !grey) {
+            f2 = std::uint8_t(f2 & ~0x80);
+            save();
+        }
         return false;
     }
     const bool shift = (f1 & (kShiftLeft | kShiftRight)) != 0;
@@ -236,8 +286,10 @@ bool KeyboardBios::process_scan_code(std::uint8_t code) {
     save();
     KeyWords k = grey ? grey_key(s) : main_key(s);
     std::uint16_t word;
-    if (alt) word = k.alt;
-    else if (ctrl) word = k.ctrl;
+    if (alt)
+        word = k.alt;
+    else if (ctrl)
+        word = k.ctrl;
     else {
         bool use_shift = shift;
         std::uint8_t ch = std::uint8_t(k.normal);

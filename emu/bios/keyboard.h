@@ -20,7 +20,7 @@ constexpr std::uint8_t kShiftCaps = 0x40;
 constexpr std::uint8_t kShiftInsert = 0x80;
 
 class KeyboardBios : public Part {
-public:
+  public:
     explicit KeyboardBios(Machine& m);
     void reset() override;
 
@@ -41,7 +41,7 @@ public:
     // every interrupt (the CPU idles meanwhile, interrupts enabled).
     Step wait_for_key(ServiceCall& c, std::function<Step(ServiceCall&)> read);
 
-private:
+  private:
     Step int16(ServiceCall& c);
     Machine& m_;
     FarPtr int09_;

@@ -9,7 +9,7 @@ namespace emu {
 
 namespace {
 bool is_text(std::uint8_t mode) { return mode <= 3 || mode == 7; }
-}
+}  // namespace
 
 VideoBios::VideoBios(Machine& m) : m_(m), mono_(m.options().video.mono) {
     m.set_service(0x10, [this](ServiceCall& c) { return int10(c); });
@@ -85,16 +85,18 @@ void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
 }
 
 void VideoBios::set_cursor(int page, int row, int col) {
-    m_.wr16(bda::kSeg, std::uint16_t(bda::kCursorPos + 2 * (page & 7)), std::uint16_t((row << 8) | (col & 0xFF)));
+    m_.wr16(bda::kSeg, std::uint16_t(bda::kCursorPos + 2 * (page & 7)),
+            std::uint16_t((row << 8) | (col & 0xFF)));
 }
 
-void VideoBios::scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr, int page) {
+void VideoBios::scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr,
+                       int page) {
     const int cols = columns(), nrows = rows();
     right = std::min(right, cols - 1);
     bottom = std::min(bottom, nrows - 1);
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
-    if (lines <= 0 || lines > height) lines = height;   // 0: clear the window
+    if (lines <= 0 || lines > height) lines = height;  // 0: clear the window
     std::uint8_t* mem = m_.mem();
     auto copy_row = [&](int dst, int src) {
         for (int c = left; c <= right; ++c) {
@@ -135,14 +137,24 @@ void VideoBios::teletype(std::uint8_t ch, int page) {
     auto [row, col] = cursor(page);
     const int cols = columns(), nrows = rows();
     switch (ch) {
-    case 0x07: return;   // bell
-    case 0x08: if (col > 0) --col; break;
-    case 0x0A: ++row; break;
-    case 0x0D: col = 0; break;
+    case 0x07:
+        return;  // bell
+    case 0x08:
+        if (col > 0) --col;
+        break;
+    case 0x0A:
+        ++row;
+        break;
+    case 0x0D:
+        col = 0;
+        break;
     default: {
         std::uint32_t a = cell_address(page, row, col);
         m_.mem()[a] = ch;
-        if (++col >= cols) { col = 0; ++row; }
+        if (++col >= cols) {
+            col = 0;
+            ++row;
+        }
         break;
     }
     }

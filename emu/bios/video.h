@@ -15,7 +15,7 @@ namespace emu {
 // `VideoBios::set_mode_data` to keep the data area current), and 09h, 0Ah,
 // 0Ch, 0Dh, 0Eh and 13h while a graphics mode is in force.
 class VideoExtension {
-public:
+  public:
     virtual ~VideoExtension() = default;
     virtual bool handle(ServiceCall& call) = 0;
     // Power-on and reboot, after the text BIOS set mode 3 (or 7).
@@ -29,7 +29,7 @@ struct Cell {
 };
 
 class VideoBios : public Part {
-public:
+  public:
     explicit VideoBios(Machine& m);
 
     void set_extension(VideoExtension* e) { ext_ = e; }
@@ -38,8 +38,8 @@ public:
     // Data-area view of the current mode.
     std::uint8_t mode() const;
     int columns() const;
-    int rows() const;          // from 0040:0084 (rows - 1)
-    bool text_mode() const;    // modes 0-3 and 7
+    int rows() const;        // from 0040:0084 (rows - 1)
+    bool text_mode() const;  // modes 0-3 and 7
     bool mono() const { return mono_; }
     std::uint16_t text_segment() const { return mode() == 7 ? 0xB000 : 0xB800; }
     std::uint8_t active_page() const;
@@ -56,14 +56,15 @@ public:
     void set_mode_data(std::uint8_t mode, int columns, int rows, std::uint16_t page_bytes);
 
     // Text-mode operations as the BIOS functions do them (page `page`).
-    void scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr, int page = 0);
+    void scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr,
+                int page = 0);
     void teletype(std::uint8_t ch, int page);
     void write_cells(std::uint8_t ch, std::uint8_t attr, bool with_attr, int count, int page);
     void set_cursor(int page, int row, int col);
     // Cursor one cell on, wrapping and scrolling as teletype output does.
     void teletype_advance(int page);
 
-private:
+  private:
     Step int10(ServiceCall& c);
     std::uint32_t cell_address(int page, int row, int col) const;
     Machine& m_;

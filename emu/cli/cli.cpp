@@ -38,12 +38,14 @@ std::pair<std::string, std::string> split_verb(const std::string& text) {
 }
 
 // The core's options and steps.
-OptionRegistrar o_drive({"--drive-c", "DIR", "host folder to use as drive C: (default: a fresh temporary folder holding TAM-MIX.COM and TAM-SET.COM)",
-                         [](Config& c, const std::string& v) {
-                             if (v.empty()) return false;
-                             c.options.dos.drive_c = v;
-                             return true;
-                         }});
+OptionRegistrar o_drive(
+    {"--drive-c", "DIR",
+     "host folder to use as drive C: (default: a fresh temporary folder holding TAM-MIX.COM and TAM-SET.COM)",
+     [](Config& c, const std::string& v) {
+         if (v.empty()) return false;
+         c.options.dos.drive_c = v;
+         return true;
+     }});
 OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: 2.11, 3.0, 3.30, 5.0, 6.22 ...",
                        [](Config& c, const std::string& v) {
                            int maj = 0, min = 0;
@@ -81,7 +83,8 @@ OptionRegistrar o_screen({"--screen", "", "print the final 80 x 25 text screen (
                               c.reports.push_back([](TestPC& pc, std::ostream& out) {
                                   for (int r = 0; r < 25; ++r) {
                                       std::string line;
-                                      for (int col = 0; col < 80; ++col) line += cp437_to_utf8(pc.cell(r, col).ch);
+                                      for (int col = 0; col < 80; ++col)
+                                          line += cp437_to_utf8(pc.cell(r, col).ch);
                                       out << line << "\n";
                                   }
                               });
@@ -108,8 +111,10 @@ OptionRegistrar o_status({"--status", "", "print each program's exit status, one
                               c.reports.push_back([](TestPC& pc, std::ostream& out) {
                                   for (const auto& p : pc.machine().programs()) {
                                       out << p.name << " ";
-                                      if (p.running && !p.resident) out << "running";
-                                      else out << p.exit_status;
+                                      if (p.running && !p.resident)
+                                          out << "running";
+                                      else
+                                          out << p.exit_status;
                                       if (p.resident) out << " resident";
                                       out << "\n";
                                   }
@@ -120,7 +125,8 @@ OptionRegistrar o_status({"--status", "", "print each program's exit status, one
 StepRegistrar s_run({"run", "LINE", "type LINE and Enter at the prompt, wait for the prompt to come back",
                      nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
                          if (pc.run(a)) return true;
-                         err = pc.machine().faulted() ? pc.fault_report() : "the prompt did not come back after \"" + a + "\"";
+                         err = pc.machine().faulted() ? pc.fault_report()
+                                                      : "the prompt did not come back after \"" + a + "\"";
                          return false;
                      }});
 StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, Alt+1, F1, Up...) 50 ms apart",
@@ -140,7 +146,8 @@ StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, A
                           err = pc.fault_report();
                           return false;
                       }});
-StepRegistrar s_type({"type", "TEXT", "type TEXT", nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
+StepRegistrar s_type({"type", "TEXT", "type TEXT", nullptr,
+                      [](TestPC& pc, const std::string& a, std::string& err) {
                           pc.type(a);
                           if (!pc.machine().faulted()) return true;
                           err = pc.fault_report();
@@ -198,15 +205,19 @@ std::string usage() {
     std::string u = "usage: tam-emu [options]\n\nOptions:\n";
     for (const auto& o : option_table()) {
         std::string left = "  " + o.name + (o.value_name.empty() ? "" : " " + o.value_name);
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "\n" + std::string(24, ' ');
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "\n" + std::string(24, ' ');
         u += left + o.help + "\n";
     }
     u += "\nSteps (--step \"VERB ARGS\"), run in order after boot:\n";
     for (const auto& s : step_table()) {
         std::string left = "  " + s.verb + " " + s.args;
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "\n" + std::string(24, ' ');
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "\n" + std::string(24, ' ');
         u += left + s.help + "\n";
     }
     return u;

@@ -41,10 +41,10 @@ struct OptionSpec {
 };
 
 struct StepSpec {
-    std::string verb;        // "run"
-    std::string args;        // "LINE"
+    std::string verb;  // "run"
+    std::string args;  // "LINE"
     std::string help;
-    std::function<bool(const std::string& args)> check;   // at parse time
+    std::function<bool(const std::string& args)> check;  // at parse time
     // Runs the step; false (with `error` set) stops tam-emu with status 1.
     std::function<bool(TestPC&, const std::string& args, std::string& error)> run;
 };

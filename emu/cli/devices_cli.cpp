@@ -23,7 +23,8 @@ bool parse_number(const std::string& s, int base, long& out) {
 bool parse_card(const std::string& v, CardOptions& card) {
     std::istringstream in(v);
     std::string base, irq, dma, extra;
-    if (!std::getline(in, base, ',') || !std::getline(in, irq, ',') || !std::getline(in, dma, ',')) return false;
+    if (!std::getline(in, base, ',') || !std::getline(in, irq, ',') || !std::getline(in, dma, ','))
+        return false;
     if (std::getline(in, extra)) return false;
     if (!base.empty() && (base.back() == 'h' || base.back() == 'H')) base.pop_back();
     long b, i, d;
@@ -51,7 +52,8 @@ bool parse_mouse(const std::string& a, MouseStep& s) {
     auto comma = pos.find(',');
     if (comma == std::string::npos) return false;
     long x, y;
-    if (!parse_number(pos.substr(0, comma), 10, x) || !parse_number(pos.substr(comma + 1), 10, y)) return false;
+    if (!parse_number(pos.substr(0, comma), 10, x) || !parse_number(pos.substr(comma + 1), 10, y))
+        return false;
     if (x < 0 || y < 0 || x > 32767 || y > 32767) return false;
     s.x = int(x);
     s.y = int(y);
@@ -68,7 +70,9 @@ bool parse_mouse(const std::string& a, MouseStep& s) {
     return !(in >> extra);
 }
 
-OptionRegistrar o_card({"--card", "BASE,IRQ,DMA", "the sound card's jumpers: base 220 or 240 (hex), line 2, 5, 7 or 10, DMA channel 0, 1 or 3 (default 220,7,1)",
+OptionRegistrar o_card({"--card", "BASE,IRQ,DMA",
+                        "the sound card's jumpers: base 220 or 240 (hex), line 2, 5, 7 or 10, DMA channel 0, "
+                        "1 or 3 (default 220,7,1)",
                         [](Config& c, const std::string& v) { return parse_card(v, c.options.card); }});
 OptionRegistrar o_no_card({"--no-card", "", "no sound card in the machine",
                            [](Config& c, const std::string&) {
@@ -95,7 +99,8 @@ OptionRegistrar o_mixer({"--mixer", "", "print the mixer's registers 00h-FFh at 
                                      std::snprintf(buf, sizeof buf, "%02X:", row * 16);
                                      std::string line = buf;
                                      for (int col = 0; col < 16; ++col) {
-                                         std::snprintf(buf, sizeof buf, " %02X", pc.mixer(std::uint8_t(row * 16 + col)));
+                                         std::snprintf(buf, sizeof buf, " %02X",
+                                                       pc.mixer(std::uint8_t(row * 16 + col)));
                                          line += buf;
                                      }
                                      out << line << "\n";
@@ -103,12 +108,14 @@ OptionRegistrar o_mixer({"--mixer", "", "print the mixer's registers 00h-FFh at 
                              });
                              return true;
                          }});
-OptionRegistrar o_shot({"--screenshot", "FILE.png", "write what the screen shows at the end as a PNG (text or graphics)",
+OptionRegistrar o_shot({"--screenshot", "FILE.png",
+                        "write what the screen shows at the end as a PNG (text or graphics)",
                         [](Config& c, const std::string& v) {
                             if (v.empty()) return false;
                             c.reports.push_back([v](TestPC& pc, std::ostream&) {
                                 std::string error;
-                                if (!pc.screenshot(v, &error)) std::cerr << "tam-emu: --screenshot: " << error << "\n";
+                                if (!pc.screenshot(v, &error))
+                                    std::cerr << "tam-emu: --screenshot: " << error << "\n";
                             });
                             return true;
                         }});

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     if (own_drive) {
         for (const char* p : {"TAM-MIX.COM", "TAM-SET.COM"}) {
             if (!fs::exists(emu::TestPC::dos_build_dir() / p)) {
-                std::cerr << "tam-emu: " << (emu::TestPC::dos_build_dir() / p).string() << " is missing (build it first)\n";
+                std::cerr << "tam-emu: " << (emu::TestPC::dos_build_dir() / p).string()
+                          << " is missing (build it first)\n";
                 return 1;
             }
             pc.copy_program(p);
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     // Nothing to do and print, on a terminal: the machine runs there.
     if (emu::terminal::wanted(config)) return emu::terminal::run(pc, own_drive);
     if (config.steps.empty() && config.reports.empty())
-        std::cerr << "tam-emu: not on a terminal and nothing to do: give --step and --screen options (see --help)\n";
+        std::cerr << "tam-emu: not on a terminal and nothing to do: give --step and --screen options (see "
+                     "--help)\n";
 #endif
     int status = 0;
     if (!pc.boot()) {
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
             for (const auto& s : emu::cli::step_table()) {
                 if (s.verb != verb) continue;
                 if (!s.run(pc, rest, error)) {
-                    std::cerr << "tam-emu: step \"" << verb << (rest.empty() ? "" : " " + rest) << "\": " << error
-                              << "\n";
+                    std::cerr << "tam-emu: step \"" << verb << (rest.empty() ? "" : " " + rest)
+                              << "\": " << error << "\n";
                     status = 1;
                 }
                 break;

@@ -19,7 +19,7 @@
 namespace emu {
 
 class DmaController {
-public:
+  public:
     // Memory the controller reads and writes: a linear address and a byte.
     using MemWrite = std::function<void(std::uint32_t addr, std::uint8_t v)>;
     using MemRead = std::function<std::uint8_t(std::uint32_t addr)>;
@@ -37,9 +37,9 @@ public:
     void page_out(std::uint16_t port, std::uint8_t v) { pages_[port & 0x0F] = v; }
 
     enum class Result {
-        Done,          // the byte moved
-        TerminalCount, // the byte moved and it was the last one
-        NotServed,     // masked, wrong direction, or not a DMA channel
+        Done,           // the byte moved
+        TerminalCount,  // the byte moved and it was the last one
+        NotServed,      // masked, wrong direction, or not a DMA channel
     };
     // Device to memory (a "write" transfer of the 8237).
     Result to_memory(int channel, std::uint8_t byte);
@@ -58,13 +58,13 @@ public:
     std::uint32_t linear_address(int c) const;
     bool flip_flop() const { return flip_flop_; }
 
-private:
+  private:
     Result transfer(int channel, int direction, std::uint8_t* byte);
     MemWrite write_;
     MemRead read_;
     std::array<Channel, 4> ch_{};
     std::array<std::uint8_t, 16> pages_{};
-    bool flip_flop_ = false;   // false: the next byte is the low one
+    bool flip_flop_ = false;  // false: the next byte is the low one
     std::uint8_t command_ = 0;
     std::uint8_t request_ = 0;
     std::uint8_t temp_ = 0;

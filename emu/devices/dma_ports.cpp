@@ -25,8 +25,10 @@ std::uint8_t DmaPorts::in8(std::uint16_t port) {
 }
 
 void DmaPorts::out8(std::uint16_t port, std::uint8_t value) {
-    if (port >= 0x80) dma_.page_out(port, value);
-    else dma_.out8(port, value);
+    if (port >= 0x80)
+        dma_.page_out(port, value);
+    else
+        dma_.out8(port, value);
 }
 
 }  // namespace emu

@@ -9,7 +9,7 @@ namespace emu {
 class Machine;
 
 class DmaPorts : public Device {
-public:
+  public:
     explicit DmaPorts(Machine& m);
 
     DmaController& controller() { return dma_; }
@@ -18,7 +18,7 @@ public:
     void reset() override { dma_.reset(); }
     std::string name() const override { return "DMA controller"; }
 
-private:
+  private:
     DmaController dma_;
 };
 

@@ -55,7 +55,7 @@ void Dsp::write_reset(std::uint8_t v, Time now) {
 void Dsp::write(std::uint8_t v, Time now) {
     if (silent_) return;
     advance(now);
-    if (in_reset_ || reset_done_ != kNever) return;   // not listening until the reset is over
+    if (in_reset_ || reset_done_ != kNever) return;  // not listening until the reset is over
     busy_until_ = now + kWriteBusy;
     if (need_ > 0) {
         data_[have_++] = v;
@@ -65,28 +65,49 @@ void Dsp::write(std::uint8_t v, Time now) {
     cmd_ = v;
     have_ = 0;
     switch (v) {
-    case 0xE0: case 0x40: need_ = 1; break;
-    case 0x24: need_ = 2; break;
-    default: command(v, now); break;
+    case 0xE0:
+    case 0x40:
+        need_ = 1;
+        break;
+    case 0x24:
+        need_ = 2;
+        break;
+    default:
+        command(v, now);
+        break;
     }
 }
 
 void Dsp::command(std::uint8_t cmd, Time now) {
     switch (cmd) {
-    case 0xE0: push(std::uint8_t(~data_[0])); break;
-    case 0xE1: push(kVersionMajor); push(kVersionMinor); break;
+    case 0xE0:
+        push(std::uint8_t(~data_[0]));
+        break;
+    case 0xE1:
+        push(kVersionMajor);
+        push(kVersionMinor);
+        break;
     case 0xF2:
         irq_due_ = now + kIrqDelay;
         break;
-    case 0x40: time_constant_ = data_[0]; break;
+    case 0x40:
+        time_constant_ = data_[0];
+        break;
     case 0x24:
         dma_left_ = std::uint32_t(data_[0] | (data_[1] << 8)) + 1;
         next_sample_ = now + sample_period();
         break;
-    case 0x20: push(host_.dsp_sample(now)); break;
-    case 0xD1: speaker_ = true; break;
-    case 0xD3: speaker_ = false; break;
-    default: break;   // taken and ignored
+    case 0x20:
+        push(host_.dsp_sample(now));
+        break;
+    case 0xD1:
+        speaker_ = true;
+        break;
+    case 0xD3:
+        speaker_ = false;
+        break;
+    default:
+        break;  // taken and ignored
     }
 }
 

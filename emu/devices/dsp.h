@@ -21,10 +21,10 @@
 namespace emu {
 
 class Dsp {
-public:
+  public:
     // What the DSP needs from the card around it.
     class Host {
-    public:
+      public:
         virtual ~Host() = default;
         virtual void dsp_irq(bool raised) = 0;
         // The next converter sample of the selected input.
@@ -34,9 +34,9 @@ public:
         virtual bool dsp_dma_write(std::uint8_t byte) = 0;
     };
 
-    static constexpr Time kResetTime = 40 * kMicrosecond;   // 00h written until AAh
-    static constexpr Time kWriteBusy = 1 * kMicrosecond;    // after each byte written
-    static constexpr Time kIrqDelay = 10 * kMicrosecond;    // F2h until the interrupt
+    static constexpr Time kResetTime = 40 * kMicrosecond;  // 00h written until AAh
+    static constexpr Time kWriteBusy = 1 * kMicrosecond;   // after each byte written
+    static constexpr Time kIrqDelay = 10 * kMicrosecond;   // F2h until the interrupt
     static constexpr std::uint8_t kVersionMajor = 3, kVersionMinor = 2;
 
     explicit Dsp(Host& host) : host_(host) {}
@@ -48,7 +48,7 @@ public:
     void write(std::uint8_t v, Time now);
     std::uint8_t read_data(Time now);
     std::uint8_t write_status(Time now);
-    std::uint8_t read_status(Time now);   // acknowledges the interrupt
+    std::uint8_t read_status(Time now);  // acknowledges the interrupt
     void advance(Time now);
     static constexpr Time kNever = ~Time(0);
     Time next_event() const;
@@ -60,10 +60,12 @@ public:
     bool recording() const { return dma_left_ > 0; }
     std::uint32_t dma_bytes_left() const { return dma_left_; }
 
-private:
+  private:
     void command(std::uint8_t cmd, Time now);
     void set_irq(bool on);
-    void push(std::uint8_t b) { if (out_.size() < 64) out_.push_back(b); }
+    void push(std::uint8_t b) {
+        if (out_.size() < 64) out_.push_back(b);
+    }
     Time sample_period() const { return Time(256 - time_constant_) * kMicrosecond; }
 
     Host& host_;
@@ -74,17 +76,17 @@ private:
     Time busy_until_ = 0;
     std::deque<std::uint8_t> out_;
     std::uint8_t last_read_ = 0xAA;
-    std::uint8_t cmd_ = 0;      // command waiting for its data bytes
-    int need_ = 0;              // data bytes still to come
+    std::uint8_t cmd_ = 0;  // command waiting for its data bytes
+    int need_ = 0;          // data bytes still to come
     std::uint8_t data_[2] = {};
     int have_ = 0;
 
     bool irq_ = false;
-    Time irq_due_ = kNever;     // F2h's interrupt
+    Time irq_due_ = kNever;  // F2h's interrupt
     bool speaker_ = false;
     std::uint8_t time_constant_ = 0;
 
-    std::uint32_t dma_left_ = 0;   // samples still to record
+    std::uint32_t dma_left_ = 0;  // samples still to record
     Time next_sample_ = 0;
 };
 

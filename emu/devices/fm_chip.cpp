@@ -46,8 +46,12 @@ void FmChip::settle(Time now) {
 void FmChip::write_data(std::uint8_t v, Time now) {
     settle(now);
     switch (index_) {
-    case kTimer1: t1_.preset = v; break;
-    case kTimer2: t2_.preset = v; break;
+    case kTimer1:
+        t1_.preset = v;
+        break;
+    case kTimer2:
+        t2_.preset = v;
+        break;
     case kControl:
         if (v & kClearFlags) {
             // The flag reset leaves the timers and masks as they were.
@@ -57,7 +61,8 @@ void FmChip::write_data(std::uint8_t v, Time now) {
         start_or_stop(t1_, (v & kRun1) != 0, kTimer1Step, now);
         start_or_stop(t2_, (v & kRun2) != 0, kTimer2Step, now);
         break;
-    default: break;
+    default:
+        break;
     }
     regs_[index_] = v;
 }

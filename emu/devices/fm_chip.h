@@ -16,7 +16,7 @@
 namespace emu {
 
 class FmChip {
-public:
+  public:
     static constexpr Time kTimer1Step = 80 * kMicrosecond;
     static constexpr Time kTimer2Step = 320 * kMicrosecond;
 
@@ -26,11 +26,11 @@ public:
     std::uint8_t status(Time now);
     std::uint8_t reg(std::uint8_t i) const { return regs_[i]; }
 
-private:
+  private:
     struct Timer {
         bool running = false;
-        Time period = 0;          // (256 - start value) steps
-        Time next_overflow = 0;   // while running
+        Time period = 0;         // (256 - start value) steps
+        Time next_overflow = 0;  // while running
         std::uint8_t preset = 0;
         bool flag = false;
     };

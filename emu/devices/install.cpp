@@ -17,7 +17,7 @@ namespace {
 // Owns the interrupt wires; added first, so they are let go before any
 // device raises a line again at power-on.
 class Wiring : public Part {
-public:
+  public:
     explicit Wiring(Machine& m) : wires(m) {}
     void reset() override { wires.reset(); }
     IrqWires wires;
@@ -34,7 +34,8 @@ void install_devices(Machine& m) {
     m.ports().map(0x80, 16, dma);
 
     if (o.card.present) {
-        SoundCard* card = m.add_device(std::make_unique<SoundCard>(m, o.card, wiring->wires, dma->controller()));
+        SoundCard* card =
+            m.add_device(std::make_unique<SoundCard>(m, o.card, wiring->wires, dma->controller()));
         m.ports().map(o.card.base, 16, card);
     }
     if (o.card.noise_irq >= 0)
@@ -45,7 +46,7 @@ void install_devices(Machine& m) {
         dac = m.add_device(std::make_unique<VgaDac>());
         m.ports().map(0x3C6, 4, dac);
     } else {
-        dac = m.add_part(std::make_unique<VgaDac>());   // not on the bus; keeps the code paths alike
+        dac = m.add_part(std::make_unique<VgaDac>());  // not on the bus; keeps the code paths alike
     }
     GraphicsBios* gfx = m.add_part(std::make_unique<GraphicsBios>(m, *dac));
     m.video().set_extension(gfx);

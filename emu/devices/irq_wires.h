@@ -10,7 +10,7 @@ namespace emu {
 class Machine;
 
 class IrqWires {
-public:
+  public:
     explicit IrqWires(Machine& m) : m_(m) {}
 
     static int controller_line(int bus_line) { return bus_line == 2 ? 9 : bus_line; }
@@ -21,7 +21,7 @@ public:
     bool high(int bus_line) const { return valid(bus_line) && holders_[bus_line] > 0; }
     void reset() { holders_.fill(0); }
 
-private:
+  private:
     static bool valid(int l) { return l >= 0 && l < 16; }
     Machine& m_;
     std::array<int, 16> holders_{};

@@ -17,9 +17,12 @@ void MixerChip::write_data(std::uint8_t v) {
 
 MixerChip::Source MixerChip::adc_source() const {
     switch ((regs_[kAdcInput] >> 1) & 3) {
-    case 1: return Source::Cd;
-    case 3: return Source::Line;
-    default: return Source::Mic;   // 00 and the second encoding 10
+    case 1:
+        return Source::Cd;
+    case 3:
+        return Source::Line;
+    default:
+        return Source::Mic;  // 00 and the second encoding 10
     }
 }
 

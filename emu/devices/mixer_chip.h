@@ -8,7 +8,7 @@
 namespace emu {
 
 class MixerChip {
-public:
+  public:
     static constexpr std::uint8_t kReset = 0x00;
     static constexpr std::uint8_t kVoc = 0x04;
     static constexpr std::uint8_t kFmOutput = 0x06;
@@ -57,7 +57,7 @@ public:
     enum class Source { Mic, Cd, Line };
     Source adc_source() const;
 
-private:
+  private:
     std::uint8_t index_ = 0;
     std::array<std::uint8_t, 256> regs_{};
 };

@@ -5,7 +5,7 @@
 namespace emu {
 
 namespace {
-constexpr std::uint16_t kStateMagic = 0x534D;   // "MS"
+constexpr std::uint16_t kStateMagic = 0x534D;  // "MS"
 
 void put16(std::vector<std::uint8_t>& out, int v) {
     out.push_back(std::uint8_t(v));
@@ -126,13 +126,15 @@ void Mouse::update_pointer() {
 void Mouse::undraw() {
     if (!drawn_) return;
     drawn_ = false;
-    if (screen_.mode() == drawn_mode_ && screen_.text_mode()) screen_.set_cell(drawn_row_, drawn_col_, under_);
+    if (screen_.mode() == drawn_mode_ && screen_.text_mode())
+        screen_.set_cell(drawn_row_, drawn_col_, under_);
 }
 
 std::vector<std::uint8_t> Mouse::save_state() const {
     std::vector<std::uint8_t> out;
     put16(out, kStateMagic);
-    for (int v : {int(pos_.x), int(pos_.y), min_x_, max_x_, min_y_, max_y_, int(buttons_), visible_}) put16(out, v);
+    for (int v : {int(pos_.x), int(pos_.y), min_x_, max_x_, min_y_, max_y_, int(buttons_), visible_})
+        put16(out, v);
     for (const auto* counts : {&presses_, &releases_})
         for (const Count& c : *counts) {
             put16(out, c.count);
@@ -146,7 +148,7 @@ std::vector<std::uint8_t> Mouse::save_state() const {
 void Mouse::restore_state(const std::vector<std::uint8_t>& in) {
     if (in.size() < kStateBytes) return;
     std::size_t at = 0;
-    if (std::uint16_t(get16(in, at)) != kStateMagic) return;   // not a state we saved
+    if (std::uint16_t(get16(in, at)) != kStateMagic) return;  // not a state we saved
     undraw();
     pos_.x = std::int16_t(get16(in, at));
     pos_.y = std::int16_t(get16(in, at));
@@ -154,7 +156,7 @@ void Mouse::restore_state(const std::vector<std::uint8_t>& in) {
     max_x_ = get16(in, at);
     min_y_ = get16(in, at);
     max_y_ = get16(in, at);
-    get16(in, at);   // the buttons are as the hand holds them now, not as saved
+    get16(in, at);  // the buttons are as the hand holds them now, not as saved
     visible_ = std::min(0, get16(in, at));
     for (auto* counts : {&presses_, &releases_})
         for (Count& c : *counts) {

@@ -11,16 +11,16 @@
 namespace emu {
 
 class Mouse {
-public:
+  public:
     // The screen the pointer is drawn on.
     class Screen {
-    public:
+      public:
         virtual ~Screen() = default;
         virtual bool text_mode() const = 0;
-        virtual int columns() const = 0;           // text columns (40 or 80)
-        virtual int rows() const = 0;              // text rows
-        virtual int pixel_height() const = 0;      // graphics modes
-        virtual int mode() const = 0;              // the video mode number
+        virtual int columns() const = 0;       // text columns (40 or 80)
+        virtual int rows() const = 0;          // text rows
+        virtual int pixel_height() const = 0;  // graphics modes
+        virtual int mode() const = 0;          // the video mode number
         // Character and attribute of a cell of the visible page (char low).
         virtual std::uint16_t cell(int row, int col) const = 0;
         virtual void set_cell(int row, int col, std::uint16_t v) = 0;
@@ -47,24 +47,24 @@ public:
     // ---- driver functions (INT 33h) ---------------------------------------
     // 00h: pointer hidden, centred, limits the whole screen, counters cleared.
     void reset();
-    void show();                       // 01h
-    void hide();                       // 02h
-    std::uint16_t buttons() const { return buttons_; }    // 03h, bit 0 left, bit 1 right
+    void show();                                        // 01h
+    void hide();                                        // 02h
+    std::uint16_t buttons() const { return buttons_; }  // 03h, bit 0 left, bit 1 right
     Position position() const { return pos_; }
-    void move_to(int x, int y);        // 04h, clipped to the limits
-    Count presses(int button);         // 05h, clears the count
-    Count releases(int button);        // 06h
-    void limit_x(int a, int b);        // 07h (the smaller is the minimum)
-    void limit_y(int a, int b);        // 08h
+    void move_to(int x, int y);                                  // 04h, clipped to the limits
+    Count presses(int button);                                   // 05h, clears the count
+    Count releases(int button);                                  // 06h
+    void limit_x(int a, int b);                                  // 07h (the smaller is the minimum)
+    void limit_y(int a, int b);                                  // 08h
     std::vector<std::uint8_t> save_state() const;                // 16h
     void restore_state(const std::vector<std::uint8_t>& bytes);  // 17h
 
     // ---- what the hardware does -------------------------------------------
-    void hw_move(int x, int y);        // the pointer follows, within the limits
+    void hw_move(int x, int y);  // the pointer follows, within the limits
     void hw_button(int button, bool down);
 
     // ---- for tests ---------------------------------------------------------
-    int visibility() const { return visible_; }   // 0 shown, below 0 hidden
+    int visibility() const { return visible_; }  // 0 shown, below 0 hidden
     std::pair<int, int> limits_x() const { return {min_x_, max_x_}; }
     std::pair<int, int> limits_y() const { return {min_y_, max_y_}; }
     bool pointer_drawn() const { return drawn_; }
@@ -72,7 +72,7 @@ public:
     // cleared under it, e.g. at a reboot).
     void forget_pointer() { drawn_ = false; }
 
-private:
+  private:
     void clip();
     void update_pointer();
     void undraw();

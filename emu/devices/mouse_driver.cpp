@@ -17,7 +17,8 @@ MouseDriver::MouseDriver(Machine& m, const MouseOptions& options) : m_(m), optio
         iret_ = m.rom().alloc(1);
         m.rom().write(iret_, {0xCF});
         break;
-    case MouseOptions::Driver::None: break;
+    case MouseOptions::Driver::None:
+        break;
     }
 }
 
@@ -26,15 +27,22 @@ void MouseDriver::reset() {
     mouse_.forget_pointer();
     mouse_.reset();
     switch (options_.driver) {
-    case MouseOptions::Driver::Installed: break;   // the service's vector is set by the machine
-    case MouseOptions::Driver::IretOnly: m_.set_vector(0x33, FarPtr{iret_, kRomSegment}); break;
-    case MouseOptions::Driver::None: m_.set_vector(0x33, FarPtr{0, 0}); break;
+    case MouseOptions::Driver::Installed:
+        break;  // the service's vector is set by the machine
+    case MouseOptions::Driver::IretOnly:
+        m_.set_vector(0x33, FarPtr{iret_, kRomSegment});
+        break;
+    case MouseOptions::Driver::None:
+        m_.set_vector(0x33, FarPtr{0, 0});
+        break;
     }
 }
 
 std::uint16_t MouseDriver::state_bytes() const { return std::max(options_.state_bytes, Mouse::kStateBytes); }
 
-bool MouseDriver::attached() const { return options_.driver == MouseOptions::Driver::Installed && options_.has_mouse; }
+bool MouseDriver::attached() const {
+    return options_.driver == MouseOptions::Driver::Installed && options_.has_mouse;
+}
 
 void MouseDriver::move(int x, int y) {
     if (attached()) mouse_.hw_move(x, y);
@@ -65,8 +73,12 @@ Step MouseDriver::int33(ServiceCall& c) {
             r.bx = 0;
         }
         break;
-    case 0x01: mouse_.show(); break;
-    case 0x02: mouse_.hide(); break;
+    case 0x01:
+        mouse_.show();
+        break;
+    case 0x02:
+        mouse_.hide();
+        break;
     case 0x03: {
         auto p = mouse_.position();
         r.bx = mouse_.buttons();
@@ -74,7 +86,9 @@ Step MouseDriver::int33(ServiceCall& c) {
         r.dx = std::uint16_t(p.y);
         break;
     }
-    case 0x04: mouse_.move_to(std::int16_t(r.cx), std::int16_t(r.dx)); break;
+    case 0x04:
+        mouse_.move_to(std::int16_t(r.cx), std::int16_t(r.dx));
+        break;
     case 0x05:
     case 0x06: {
         Mouse::Count n = r.ax == 0x05 ? mouse_.presses(r.bx) : mouse_.releases(r.bx);
@@ -84,9 +98,15 @@ Step MouseDriver::int33(ServiceCall& c) {
         r.dx = std::uint16_t(n.at.y);
         break;
     }
-    case 0x07: mouse_.limit_x(std::int16_t(r.cx), std::int16_t(r.dx)); break;
-    case 0x08: mouse_.limit_y(std::int16_t(r.cx), std::int16_t(r.dx)); break;
-    case 0x15: r.bx = state_bytes(); break;
+    case 0x07:
+        mouse_.limit_x(std::int16_t(r.cx), std::int16_t(r.dx));
+        break;
+    case 0x08:
+        mouse_.limit_y(std::int16_t(r.cx), std::int16_t(r.dx));
+        break;
+    case 0x15:
+        r.bx = state_bytes();
+        break;
     case 0x16: {
         std::vector<std::uint8_t> s = mouse_.save_state();
         s.resize(state_bytes(), 0);
@@ -99,7 +119,8 @@ Step MouseDriver::int33(ServiceCall& c) {
         mouse_.restore_state(s);
         break;
     }
-    default: break;   // other functions: nothing, registers as they were
+    default:
+        break;  // other functions: nothing, registers as they were
     }
     return Step::done();
 }

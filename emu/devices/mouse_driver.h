@@ -15,7 +15,7 @@ namespace emu {
 class Machine;
 
 class MouseDriver : public Part, private Mouse::Screen {
-public:
+  public:
     MouseDriver(Machine& m, const MouseOptions& options);
 
     void reset() override;
@@ -31,7 +31,7 @@ public:
     void release(int button);
     void click(int button, int times = 1);
 
-private:
+  private:
     Step int33(ServiceCall& c);
     bool attached() const;
 
@@ -48,7 +48,7 @@ private:
     Machine& m_;
     MouseOptions options_;
     Mouse mouse_;
-    std::uint16_t iret_ = 0;   // the IRET a vector points at (Driver::IretOnly)
+    std::uint16_t iret_ = 0;  // the IRET a vector points at (Driver::IretOnly)
 };
 
 }  // namespace emu

@@ -13,7 +13,7 @@ class Machine;
 class IrqWires;
 
 class NoiseSource : public Device {
-public:
+  public:
     NoiseSource(Machine& m, IrqWires& wires, int bus_line, Time period)
         : m_(m), wires_(wires), line_(bus_line), period_(period) {}
 
@@ -22,14 +22,14 @@ public:
     void reset() override;
     std::string name() const override { return "interrupting device"; }
 
-private:
+  private:
     void pulse(unsigned generation);
     Machine& m_;
     IrqWires& wires_;
     int line_;
     Time period_;
     bool holding_ = false;
-    unsigned generation_ = 0;   // pulses scheduled before a reset are dropped
+    unsigned generation_ = 0;  // pulses scheduled before a reset are dropped
 };
 
 }  // namespace emu

@@ -11,14 +11,14 @@ namespace emu {
 // converter samples it: unsigned 8-bit samples around 80h.
 struct InputSignal {
     enum class Kind {
-        Silence,    // 80h all the time
-        Tone,       // a sine of `amplitude` around 80h at `frequency_hz`
-        Constant,   // `level` all the time
+        Silence,   // 80h all the time
+        Tone,      // a sine of `amplitude` around 80h at `frequency_hz`
+        Constant,  // `level` all the time
     };
     Kind kind = Kind::Silence;
-    int amplitude = 0;         // 0-127, for Tone
-    int frequency_hz = 440;    // for Tone
-    std::uint8_t level = 0x80; // for Constant
+    int amplitude = 0;          // 0-127, for Tone
+    int frequency_hz = 440;     // for Tone
+    std::uint8_t level = 0x80;  // for Constant
 
     static InputSignal silence() { return {}; }
     static InputSignal tone(int amplitude, int frequency_hz = 440) {
@@ -48,9 +48,9 @@ struct CardOptions {
     InputSignal mic, cd, line;
 
     // Faults a test can switch on.
-    bool dsp_silent = false;        // the DSP never answers: no reset byte, always busy
-    bool no_fm = false;             // no FM chip at base+8/9
-    bool dma_unconnected = false;   // the DSP's DMA request never reaches the controller
+    bool dsp_silent = false;       // the DSP never answers: no reset byte, always busy
+    bool no_fm = false;            // no FM chip at base+8/9
+    bool dma_unconnected = false;  // the DSP's DMA request never reaches the controller
     // Another device on this interrupt line (-1: none). With `noise_period`
     // 0 it holds the line raised from power-on (a device nobody services);
     // otherwise it raises it again every `noise_period`.
@@ -60,13 +60,13 @@ struct CardOptions {
 
 struct MouseOptions {
     enum class Driver {
-        Installed,   // a driver at INT 33h
-        None,        // vector 33h is 0000:0000
-        IretOnly,    // vector 33h points at an IRET
+        Installed,  // a driver at INT 33h
+        None,       // vector 33h is 0000:0000
+        IretOnly,   // vector 33h points at an IRET
     };
     Driver driver = Driver::Installed;
-    bool has_mouse = true;          // false: a driver that finds no mouse (reset reports 0)
-    std::uint16_t state_bytes = 64; // what function 15h reports (at least the driver's own need)
+    bool has_mouse = true;           // false: a driver that finds no mouse (reset reports 0)
+    std::uint16_t state_bytes = 64;  // what function 15h reports (at least the driver's own need)
 };
 
 }  // namespace emu

@@ -12,8 +12,10 @@ namespace emu {
 
 std::uint8_t signal_sample(const InputSignal& s, Time t) {
     switch (s.kind) {
-    case InputSignal::Kind::Silence: return 0x80;
-    case InputSignal::Kind::Constant: return s.level;
+    case InputSignal::Kind::Silence:
+        return 0x80;
+    case InputSignal::Kind::Constant:
+        return s.level;
     case InputSignal::Kind::Tone: {
         // The phase is taken from the time modulo one period, so long runs
         // keep full precision.
@@ -43,9 +45,15 @@ void SoundCard::reset() {
 
 void SoundCard::set_input(MixerChip::Source source, const InputSignal& s) {
     switch (source) {
-    case MixerChip::Source::Mic: options_.mic = s; break;
-    case MixerChip::Source::Cd: options_.cd = s; break;
-    case MixerChip::Source::Line: options_.line = s; break;
+    case MixerChip::Source::Mic:
+        options_.mic = s;
+        break;
+    case MixerChip::Source::Cd:
+        options_.cd = s;
+        break;
+    case MixerChip::Source::Line:
+        options_.line = s;
+        break;
     }
 }
 
@@ -53,16 +61,27 @@ std::uint8_t SoundCard::in8(std::uint16_t port) {
     Time now = m_.now();
     std::uint8_t v = 0xFF;
     switch (port - options_.base) {
-    case 0x04: v = mixer_.index(); break;
-    case 0x05: v = mixer_.read_data(); break;
+    case 0x04:
+        v = mixer_.index();
+        break;
+    case 0x05:
+        v = mixer_.read_data();
+        break;
     case 0x08:
     case 0x09:
         if (!options_.no_fm) v = fm_.status(now);
         break;
-    case 0x0A: v = dsp_.read_data(now); break;
-    case 0x0C: v = dsp_.write_status(now); break;
-    case 0x0E: v = dsp_.read_status(now); break;
-    default: break;
+    case 0x0A:
+        v = dsp_.read_data(now);
+        break;
+    case 0x0C:
+        v = dsp_.write_status(now);
+        break;
+    case 0x0E:
+        v = dsp_.read_status(now);
+        break;
+    default:
+        break;
     }
     reschedule();
     return v;
@@ -71,17 +90,26 @@ std::uint8_t SoundCard::in8(std::uint16_t port) {
 void SoundCard::out8(std::uint16_t port, std::uint8_t value) {
     Time now = m_.now();
     switch (port - options_.base) {
-    case 0x04: mixer_.write_index(value); break;
-    case 0x05: mixer_.write_data(value); break;
-    case 0x06: dsp_.write_reset(value, now); break;
+    case 0x04:
+        mixer_.write_index(value);
+        break;
+    case 0x05:
+        mixer_.write_data(value);
+        break;
+    case 0x06:
+        dsp_.write_reset(value, now);
+        break;
     case 0x08:
         if (!options_.no_fm) fm_.write_index(value);
         break;
     case 0x09:
         if (!options_.no_fm) fm_.write_data(value, now);
         break;
-    case 0x0C: dsp_.write(value, now); break;
-    default: break;
+    case 0x0C:
+        dsp_.write(value, now);
+        break;
+    default:
+        break;
     }
     reschedule();
 }
@@ -108,15 +136,20 @@ void SoundCard::reschedule() {
 }
 
 void SoundCard::dsp_irq(bool raised) {
-    if (raised) wires_.raise(options_.irq);
-    else wires_.lower(options_.irq);
+    if (raised)
+        wires_.raise(options_.irq);
+    else
+        wires_.lower(options_.irq);
 }
 
 std::uint8_t SoundCard::dsp_sample(Time now) {
     switch (mixer_.adc_source()) {
-    case MixerChip::Source::Cd: return signal_sample(options_.cd, now);
-    case MixerChip::Source::Line: return signal_sample(options_.line, now);
-    case MixerChip::Source::Mic: break;
+    case MixerChip::Source::Cd:
+        return signal_sample(options_.cd, now);
+    case MixerChip::Source::Line:
+        return signal_sample(options_.line, now);
+    case MixerChip::Source::Mic:
+        break;
     }
     return signal_sample(options_.mic, now);
 }

@@ -21,7 +21,7 @@ class IrqWires;
 std::uint8_t signal_sample(const InputSignal& s, Time t);
 
 class SoundCard : public Device, private Dsp::Host {
-public:
+  public:
     SoundCard(Machine& m, const CardOptions& options, IrqWires& wires, DmaController& dma);
 
     std::uint8_t in8(std::uint16_t port) override;
@@ -37,7 +37,7 @@ public:
     // Tests may change an input's signal while the machine runs.
     void set_input(MixerChip::Source source, const InputSignal& s);
 
-private:
+  private:
     // Dsp::Host
     void dsp_irq(bool raised) override;
     std::uint8_t dsp_sample(Time now) override;
@@ -52,7 +52,7 @@ private:
     MixerChip mixer_;
     Dsp dsp_;
     FmChip fm_;
-    std::uint64_t event_ = 0;     // the machine event that wakes the DSP (0: none)
+    std::uint64_t event_ = 0;  // the machine event that wakes the DSP (0: none)
     Time event_time_ = Dsp::kNever;
 };
 

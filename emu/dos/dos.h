@@ -21,13 +21,13 @@ namespace emu::dos {
 
 // Where DOS keeps its data in conventional memory.
 constexpr std::uint16_t kDosSegment = 0x0080;
-constexpr std::uint16_t kNulDevice = 0x0000;     // device chain: NUL, CON, PRN, AUX, then drive C:
+constexpr std::uint16_t kNulDevice = 0x0000;  // device chain: NUL, CON, PRN, AUX, then drive C:
 constexpr std::uint16_t kConDevice = 0x0020;
 constexpr std::uint16_t kPrnDevice = 0x0040;
 constexpr std::uint16_t kAuxDevice = 0x0060;
 constexpr std::uint16_t kDiskDevice = 0x0080;
-constexpr std::uint16_t kDeviceStub = 0x00A0;   // strategy/interrupt entries: RETF
-constexpr std::uint16_t kSda = 0x0100;          // swappable data area
+constexpr std::uint16_t kDeviceStub = 0x00A0;  // strategy/interrupt entries: RETF
+constexpr std::uint16_t kSda = 0x0100;         // swappable data area
 constexpr std::uint16_t kSdaSwapAlways = 0x18;
 constexpr std::uint16_t kSdaSwapInDos = 0x80;
 constexpr std::uint16_t kSectorBuffer = 0x0200;  // 512 bytes for the disk BIOS calls
@@ -70,7 +70,7 @@ class Dos;
 // One DOS call being served. Calls that must let the guest run (console,
 // disk, critical errors) run their body in a fiber; see fiber.h.
 class DosCall {
-public:
+  public:
     DosCall(Dos& dos, ServiceCall* sc) : dos_(dos), sc_(sc) {}
     Regs& regs() { return sc_->regs(); }
     ServiceCall& service() { return *sc_; }
@@ -90,7 +90,7 @@ public:
     void ok() { sc_->set_carry(false); }
     void fail(std::uint16_t code);
 
-private:
+  private:
     friend class Dos;
     Dos& dos_;
     ServiceCall* sc_;
@@ -103,7 +103,7 @@ private:
 struct CallEnded {};
 
 class Dos : public Part {
-public:
+  public:
     explicit Dos(Machine& m);
     ~Dos() override;
 
@@ -113,7 +113,9 @@ public:
     // ---- version ------------------------------------------------------------
     int major() const { return major_; }
     int minor() const { return minor_; }
-    bool at_least(int major, int minor) const { return major_ > major || (major_ == major && minor_ >= minor); }
+    bool at_least(int major, int minor) const {
+        return major_ > major || (major_ == major && minor_ >= minor);
+    }
 
     // ---- guest state (all in guest memory) -----------------------------------
     std::uint16_t indos_offset() const { return major_ < 3 ? kSda : std::uint16_t(kSda + 1); }
@@ -157,7 +159,7 @@ public:
     // transcript), from inside a fiber.
     void con_out(DosCall& c, std::uint8_t ch);
 
-private:
+  private:
     friend class DosCall;
     struct OpenFile {
         Device device = Device::None;
@@ -165,7 +167,7 @@ private:
         std::string dos_path;
         std::filesystem::path host;
         std::uint32_t pos = 0;
-        std::uint8_t mode = 0;   // access bits of the open
+        std::uint8_t mode = 0;  // access bits of the open
         int refs = 0;
         bool written = false;
     };
@@ -176,13 +178,13 @@ private:
     Step int27(ServiceCall& sc);
     Step run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body);
     static Step drive(std::shared_ptr<DosCall> call);
-    void dispatch(DosCall& c);   // inside a fiber
-    bool quick(DosCall& c);      // functions that need no fiber; true when handled
-    void enter(DosCall& c);      // InDOS up, caller's frame saved as DOS saves it
+    void dispatch(DosCall& c);  // inside a fiber
+    bool quick(DosCall& c);     // functions that need no fiber; true when handled
+    void enter(DosCall& c);     // InDOS up, caller's frame saved as DOS saves it
     void leave(DosCall& c);
 
     // Console and character devices (dos_console.cpp).
-    std::uint16_t key_wait(DosCall& c, bool idle_calls);   // INT 16h, with INT 28h while waiting
+    std::uint16_t key_wait(DosCall& c, bool idle_calls);  // INT 16h, with INT 28h while waiting
     std::optional<std::uint16_t> key_poll(DosCall& c);
     std::uint8_t con_read_char(DosCall& c, bool echo, bool check_break);
     void con_read_line(DosCall& c, std::uint16_t seg, std::uint16_t off);
@@ -215,8 +217,8 @@ private:
     // Programs (dos_process.cpp).
     void exec(DosCall& c);
     [[noreturn]] void terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t keep_paras = 0);
-    std::uint16_t copy_environment(std::uint16_t from_env, const std::string& program_path, std::uint16_t owner,
-                                   std::uint16_t* error);
+    std::uint16_t copy_environment(std::uint16_t from_env, const std::string& program_path,
+                                   std::uint16_t owner, std::uint16_t* error);
 
     // Memory functions and the like (dos.cpp).
     void memory_function(DosCall& c);
@@ -239,10 +241,10 @@ private:
     bool not_ready_ = false;
     std::int64_t space_left_ = -1;
 
-    std::optional<std::uint8_t> pending_scan_;   // second byte of an extended key
-    std::string con_line_;                       // rest of a line read from CON by handle
-    int con_column_ = 0;                         // for tab stops
-    int day_number_ = 0;                         // days since 1980-01-01
+    std::optional<std::uint8_t> pending_scan_;  // second byte of an extended key
+    std::string con_line_;                      // rest of a line read from CON by handle
+    int con_column_ = 0;                        // for tab stops
+    int day_number_ = 0;                        // days since 1980-01-01
 };
 
 Dos* find_dos(Machine& m);

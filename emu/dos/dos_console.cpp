@@ -171,7 +171,8 @@ void Dos::con_read_line(DosCall& c, std::uint16_t seg, std::uint16_t off) {
     if (max == 0) return;
     std::string line = con_edit_line(c, max);
     m_.wr8(seg, std::uint16_t(off + 1), std::uint8_t(line.size()));
-    for (std::size_t i = 0; i < line.size(); ++i) m_.wr8(seg, std::uint16_t(off + 2 + i), std::uint8_t(line[i]));
+    for (std::size_t i = 0; i < line.size(); ++i)
+        m_.wr8(seg, std::uint16_t(off + 2 + i), std::uint8_t(line[i]));
     m_.wr8(seg, std::uint16_t(off + 2 + line.size()), kReturn);
 }
 

@@ -216,10 +216,19 @@ std::uint16_t Dos::disk_access(DosCall& c, bool write, std::uint8_t area, bool* 
         int code = -1;
         if (out.flags & kFlagCarry) {
             switch (out.ah) {
-            case 0x03: code = 0x00; break;             // write-protected
-            case 0x80: case 0xAA: code = 0x02; break;  // not ready
-            case 0x04: code = 0x08; break;             // sector not found
-            default: code = write ? 0x0A : 0x0B; break;
+            case 0x03:
+                code = 0x00;
+                break;  // write-protected
+            case 0x80:
+            case 0xAA:
+                code = 0x02;
+                break;  // not ready
+            case 0x04:
+                code = 0x08;
+                break;  // sector not found
+            default:
+                code = write ? 0x0A : 0x0B;
+                break;
             }
         } else if (not_ready_) {
             code = 0x02;
@@ -257,7 +266,8 @@ void Dos::file_function(DosCall& c) {
         if (p.device == Device::None) {
             if (want & (attr::kDirectory | attr::kVolume)) return c.fail(err::kAccessDenied);
             if (p.exists && r.ah == 0x5B) return c.fail(err::kFileExists);
-            if (p.exists && (p.is_dir || (fs_->attributes(p) & attr::kReadOnly))) return c.fail(err::kAccessDenied);
+            if (p.exists && (p.is_dir || (fs_->attributes(p) & attr::kReadOnly)))
+                return c.fail(err::kAccessDenied);
             if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
         }
         int sft = alloc_sft();
@@ -447,11 +457,21 @@ void Dos::file_function(DosCall& c) {
             const OpenFile& f = sft_[sft];
             if (r.al == 0x00) {
                 switch (f.device) {
-                case Device::Con: r.dx = 0x80D3; break;
-                case Device::Nul: r.dx = 0x8084; break;
-                case Device::Prn: r.dx = 0xA0C0; break;
-                case Device::Aux: r.dx = 0x80C0; break;
-                case Device::None: r.dx = std::uint16_t(0x0002 | (f.written ? 0 : 0x40)); break;
+                case Device::Con:
+                    r.dx = 0x80D3;
+                    break;
+                case Device::Nul:
+                    r.dx = 0x8084;
+                    break;
+                case Device::Prn:
+                    r.dx = 0xA0C0;
+                    break;
+                case Device::Aux:
+                    r.dx = 0x80C0;
+                    break;
+                case Device::None:
+                    r.dx = std::uint16_t(0x0002 | (f.written ? 0 : 0x40));
+                    break;
                 }
                 r.ax = r.dx;
             } else {
@@ -470,7 +490,8 @@ void Dos::file_function(DosCall& c) {
     case 0x47: {  // current directory
         if (r.dl != 0 && r.dl != 3) return c.fail(err::kInvalidDrive);
         std::string d = cwd_.size() > 1 ? cwd_.substr(1) : std::string();
-        for (std::size_t i = 0; i < d.size() && i < 63; ++i) m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
+        for (std::size_t i = 0; i < d.size() && i < 63; ++i)
+            m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
         m_.wr8(r.ds, std::uint16_t(r.si + std::min<std::size_t>(d.size(), 63)), 0);
         if (major_ >= 5) r.ax = 0x0100;
         return c.ok();
@@ -483,8 +504,8 @@ void Dos::file_function(DosCall& c) {
         constexpr std::uint32_t kCluster = 2048, kClusters = 16384;
         std::uint32_t free = kClusters / 2;
         if (space_left_ >= 0) free = std::uint32_t(std::min<std::int64_t>(space_left_ / kCluster, kClusters));
-        r.ax = 4;      // sectors a cluster
-        r.cx = 512;    // bytes a sector
+        r.ax = 4;    // sectors a cluster
+        r.cx = 512;  // bytes a sector
         r.bx = std::uint16_t(free);
         r.dx = std::uint16_t(kClusters);
         return;
@@ -500,7 +521,8 @@ void Dos::file_function(DosCall& c) {
     case 0x3A: {  // make, remove a directory
         Resolved p = resolve(c, r.ds, r.dx);
         if (p.error) return c.fail(err::kPathNotFound);
-        if (p.device != Device::None || p.name.empty()) return c.fail(r.ah == 0x39 ? err::kAccessDenied : err::kPathNotFound);
+        if (p.device != Device::None || p.name.empty())
+            return c.fail(r.ah == 0x39 ? err::kAccessDenied : err::kPathNotFound);
         std::string path = p.dos_path().substr(2);  // without the drive
         if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
         std::error_code ec;
@@ -544,8 +566,9 @@ void Dos::file_function(DosCall& c) {
         if (r.al == 0) {
             struct stat st {};
             if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
-            to_dos_time(fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
-                        &r.cx, &r.dx);
+            to_dos_time(
+                fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
+                &r.cx, &r.dx);
             return c.ok();
         }
         std::tm tm{};

@@ -65,11 +65,16 @@ Device device_for_name(std::string_view name83) {
 
 const char* device_name(Device d) {
     switch (d) {
-        case Device::Con: return "CON";
-        case Device::Nul: return "NUL";
-        case Device::Prn: return "PRN";
-        case Device::Aux: return "AUX";
-        case Device::None: break;
+    case Device::Con:
+        return "CON";
+    case Device::Nul:
+        return "NUL";
+    case Device::Prn:
+        return "PRN";
+    case Device::Aux:
+        return "AUX";
+    case Device::None:
+        break;
     }
     return "";
 }
@@ -345,7 +350,8 @@ uint8_t DosFs::attributes_of(const fs::path& host, bool is_dir) const {
     std::error_code ec;
     auto it = kept_attributes_.find(key_of(root_, host));
     uint8_t a = is_dir ? attr::kDirectory : attr::kArchive;
-    if (it != kept_attributes_.end()) a = static_cast<uint8_t>((it->second & ~attr::kReadOnly) | (is_dir ? attr::kDirectory : 0));
+    if (it != kept_attributes_.end())
+        a = static_cast<uint8_t>((it->second & ~attr::kReadOnly) | (is_dir ? attr::kDirectory : 0));
     auto perms = fs::status(host, ec).permissions();
     if (!ec && (perms & fs::perms::owner_write) == fs::perms::none) a |= attr::kReadOnly;
     return a;

@@ -84,10 +84,10 @@ struct DirEntry {
 struct Resolved {
     uint16_t error = 0;  // 0 or a DOS error code
     Device device = Device::None;
-    std::string dos_dir;    // directory part, "\" or "\SUB\DIR" (no drive)
-    std::string name;       // last component, 8.3 upper case (may hold ? when wild)
-    bool wild = false;      // the last component holds wildcards
-    bool exists = false;    // an entry of that name is there
+    std::string dos_dir;  // directory part, "\" or "\SUB\DIR" (no drive)
+    std::string name;     // last component, 8.3 upper case (may hold ? when wild)
+    bool wild = false;    // the last component holds wildcards
+    bool exists = false;  // an entry of that name is there
     bool is_dir = false;
     std::filesystem::path host_dir;  // host folder of dos_dir
     std::filesystem::path host;      // host path of the entry (set even when it does not exist)
@@ -96,7 +96,7 @@ struct Resolved {
 };
 
 class DosFs {
-public:
+  public:
     explicit DosFs(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
@@ -125,9 +125,9 @@ public:
     void forget(const std::filesystem::path& host);
     void moved(const std::filesystem::path& from, const std::filesystem::path& to);
 
-private:
-    std::optional<std::filesystem::path> find_in(const std::filesystem::path& host_dir, std::string_view name83,
-                                                 bool* is_dir, bool* is_other) const;
+  private:
+    std::optional<std::filesystem::path> find_in(const std::filesystem::path& host_dir,
+                                                 std::string_view name83, bool* is_dir, bool* is_other) const;
     uint8_t attributes_of(const std::filesystem::path& host, bool is_dir) const;
 
     std::filesystem::path root_;

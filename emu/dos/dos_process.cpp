@@ -15,8 +15,8 @@ constexpr std::uint32_t kMaxComSize = 0xFF00;
 constexpr std::uint16_t kStackParas = 0x10;  // at least this much stack above the image
 }  // namespace
 
-std::uint16_t Dos::copy_environment(std::uint16_t from_env, const std::string& program_path, std::uint16_t owner,
-                                    std::uint16_t* error) {
+std::uint16_t Dos::copy_environment(std::uint16_t from_env, const std::string& program_path,
+                                    std::uint16_t owner, std::uint16_t* error) {
     std::string data;
     if (from_env) {
         // The source block's size, from its memory control block when it has
@@ -24,10 +24,12 @@ std::uint16_t Dos::copy_environment(std::uint16_t from_env, const std::string& p
         std::uint32_t limit = 0x8000;
         std::uint16_t mcb = std::uint16_t(from_env - 1);
         std::uint8_t kind = m_.rd8(mcb, 0);
-        if (kind == 'M' || kind == 'Z') limit = std::min<std::uint32_t>(limit, std::uint32_t(m_.rd16(mcb, 3)) * 16);
+        if (kind == 'M' || kind == 'Z')
+            limit = std::min<std::uint32_t>(limit, std::uint32_t(m_.rd16(mcb, 3)) * 16);
         std::uint32_t i = 0;
         while (i < limit && m_.rd8(from_env, std::uint16_t(i)) != 0) {
-            while (i < limit && m_.rd8(from_env, std::uint16_t(i)) != 0) data.push_back(char(m_.rd8(from_env, std::uint16_t(i++))));
+            while (i < limit && m_.rd8(from_env, std::uint16_t(i)) != 0)
+                data.push_back(char(m_.rd8(from_env, std::uint16_t(i++))));
             data.push_back('\0');
             ++i;
         }
@@ -82,7 +84,8 @@ void Dos::exec(DosCall& c) {
 
     // The environment first, then all the rest of memory for the program.
     std::uint16_t error = 0;
-    std::uint16_t env = copy_environment(env_param ? env_param : m_.rd16(parent, 0x2C), p.dos_path(), parent, &error);
+    std::uint16_t env =
+        copy_environment(env_param ? env_param : m_.rd16(parent, 0x2C), p.dos_path(), parent, &error);
     if (!env) return c.fail(error ? error : err::kInsufficientMemory);
     std::uint16_t largest = mcb_.largest_free();
     std::uint32_t needed = (0x100 + image.size() + 15) / 16 + kStackParas;

@@ -20,7 +20,8 @@ thread_local StackPool g_pool;
 constexpr std::size_t kPoolLimit = 16;
 }  // namespace
 
-Fiber::Fiber(std::function<void()> body, std::size_t stack_size) : body_(std::move(body)), stack_size_(stack_size) {
+Fiber::Fiber(std::function<void()> body, std::size_t stack_size)
+    : body_(std::move(body)), stack_size_(stack_size) {
     if (g_pool.size == stack_size && !g_pool.free.empty()) {
         stack_ = std::move(g_pool.free.back());
         g_pool.free.pop_back();

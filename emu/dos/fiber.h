@@ -15,7 +15,7 @@
 namespace emu::dos {
 
 class Fiber {
-public:
+  public:
     explicit Fiber(std::function<void()> body, std::size_t stack_size = 256 * 1024);
     ~Fiber();
     Fiber(const Fiber&) = delete;
@@ -31,7 +31,7 @@ public:
     // The fiber running now, or null on the emulator's own stack.
     static Fiber* current();
 
-private:
+  private:
     static void trampoline(unsigned lo, unsigned hi);
 
     std::function<void()> body_;

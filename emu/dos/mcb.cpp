@@ -91,7 +91,8 @@ uint16_t McbChain::resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
         uint16_t next = uint16_t(mcb + 1 + size);
         if (kind_at(mcb) == 'M' && is_header(next) && owner_at(next) == kOwnerFree) join_following_free(next);
         uint32_t avail = size;
-        if (kind_at(mcb) == 'M' && is_header(next) && owner_at(next) == kOwnerFree) avail += 1u + size_at(next);
+        if (kind_at(mcb) == 'M' && is_header(next) && owner_at(next) == kOwnerFree)
+            avail += 1u + size_at(next);
         if (avail < paras) {
             *largest = uint16_t(avail);
             return err::kInsufficientMemory;

@@ -15,15 +15,15 @@ constexpr uint16_t kOwnerFree = 0x0000;
 constexpr uint16_t kOwnerDos = 0x0008;
 
 struct McbInfo {
-    uint16_t mcb;     // segment of the header
-    char kind;        // 'M' or 'Z'
-    uint16_t owner;   // PSP segment, 0 free, 8 DOS
-    uint16_t size;    // paragraphs after the header
-    std::string name; // bytes 8-15 of the header, up to the first zero
+    uint16_t mcb;      // segment of the header
+    char kind;         // 'M' or 'Z'
+    uint16_t owner;    // PSP segment, 0 free, 8 DOS
+    uint16_t size;     // paragraphs after the header
+    std::string name;  // bytes 8-15 of the header, up to the first zero
 };
 
 class McbChain {
-public:
+  public:
     // `mem` is the 1 MiB of guest memory.
     explicit McbChain(uint8_t* mem) : mem_(mem) {}
 
@@ -52,7 +52,7 @@ public:
     std::vector<McbInfo> walk() const;  // stops at a broken header
     bool intact() const;                // every header sound, ending in 'Z' at the top
 
-private:
+  private:
     uint8_t kind_at(uint16_t mcb) const { return mem_[uint32_t(mcb) << 4]; }
     uint16_t owner_at(uint16_t mcb) const { return rd16(mcb, 1); }
     uint16_t size_at(uint16_t mcb) const { return rd16(mcb, 3); }

@@ -74,9 +74,19 @@ void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::stri
 }
 
 const char* const kCriticalErrors[] = {
-    "Write protect", "Invalid unit", "Not ready",   "Invalid device request", "Data",
-    "Invalid device request parameters", "Seek", "Invalid media type", "Sector not found",
-    "Printer out of paper", "Write fault", "Read fault", "General failure",
+    "Write protect",
+    "Invalid unit",
+    "Not ready",
+    "Invalid device request",
+    "Data",
+    "Invalid device request parameters",
+    "Seek",
+    "Invalid media type",
+    "Sector not found",
+    "Printer out of paper",
+    "Write fault",
+    "Read fault",
+    "General failure",
 };
 
 }  // namespace
@@ -137,9 +147,9 @@ void Shell::reset() {
         p[3] = std::uint8_t(to.seg);
         p[4] = std::uint8_t(to.seg >> 8);
     };
-    m_.wr8(psp_, layout::kLoop, 0x9C);                     // PUSHF
-    far_op(layout::kLoop + 1, 0x9A, turn_entry_);         // CALL FAR turn
-    m_.wr8(psp_, layout::kLoop + 6, 0xEB);                 // JMP loop
+    m_.wr8(psp_, layout::kLoop, 0x9C);             // PUSHF
+    far_op(layout::kLoop + 1, 0x9A, turn_entry_);  // CALL FAR turn
+    m_.wr8(psp_, layout::kLoop + 6, 0xEB);         // JMP loop
     m_.wr8(psp_, layout::kLoop + 7, 0xF8);
     far_op(layout::kInt2E, 0xEA, int2e_entry_);
     far_op(layout::kInt23, 0xEA, int23_entry_);
@@ -200,7 +210,8 @@ void Shell::execute(DosCall& c, const std::string& raw) {
         return;
     }
     std::string up = upper(line);
-    static const char* const kInternal[] = {"REM", "ECHO", "SET", "TYPE", "DIR", "CLS", "VER", "MEM", "EXIT", "CD"};
+    static const char* const kInternal[] = {"REM", "ECHO", "SET", "TYPE", "DIR",
+                                            "CLS", "VER",  "MEM", "EXIT", "CD"};
     for (const char* name : kInternal) {
         std::size_t n = std::strlen(name);
         if (up.compare(0, n, name) != 0 || (up.size() > n && !ends_name(up[n]))) continue;
@@ -272,7 +283,7 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
     words >> a1 >> a2;
     parse_fcb(m_, psp_, layout::kFcb1, a1.empty() || a1[0] == '/' ? "" : a1);
     parse_fcb(m_, psp_, layout::kFcb2, a2.empty() || a2[0] == '/' ? "" : a2);
-    const std::uint16_t block[7] = {0,      layout::kTail, psp_, layout::kFcb1, psp_, layout::kFcb2, psp_};
+    const std::uint16_t block[7] = {0, layout::kTail, psp_, layout::kFcb1, psp_, layout::kFcb2, psp_};
     for (int i = 0; i < 7; ++i) m_.wr16(psp_, std::uint16_t(layout::kExecBlock + 2 * i), block[i]);
     Regs r = c.regs();
     r.ax = 0x4B00;
@@ -282,10 +293,19 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
     Regs out = dos_call(c, r);
     if (out.flags & kFlagCarry) {
         switch (out.ax) {
-        case 0x02: case 0x03: print(c, "Bad command or file name\r\n"); break;
-        case 0x05: print(c, "Access denied\r\n"); break;
-        case 0x08: print(c, "Program too big to fit in memory\r\n"); break;
-        default: print(c, "Cannot execute " + found.name + "\r\n"); break;
+        case 0x02:
+        case 0x03:
+            print(c, "Bad command or file name\r\n");
+            break;
+        case 0x05:
+            print(c, "Access denied\r\n");
+            break;
+        case 0x08:
+            print(c, "Program too big to fit in memory\r\n");
+            break;
+        default:
+            print(c, "Cannot execute " + found.name + "\r\n");
+            break;
         }
         return;
     }
@@ -405,8 +425,11 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
     if (pattern.empty()) pattern = "*.*";
     if (fs) {
         dos::Resolved r = fs->resolve(pattern, dos_.current_dir());
-        if (!r.error && r.exists && r.is_dir) pattern += pattern.back() == '\\' ? "*.*" : "\\*.*";
-        else if (!r.wild && pattern.find('.', pattern.find_last_of("\\:") == std::string::npos ? 0 : pattern.find_last_of("\\:")) == std::string::npos)
+        if (!r.error && r.exists && r.is_dir)
+            pattern += pattern.back() == '\\' ? "*.*" : "\\*.*";
+        else if (!r.wild && pattern.find('.', pattern.find_last_of("\\:") == std::string::npos
+                                                  ? 0
+                                                  : pattern.find_last_of("\\:")) == std::string::npos)
             pattern += ".*";
     }
     dos::Resolved where = fs ? fs->resolve(pattern, dos_.current_dir(), true) : dos::Resolved{};
@@ -446,9 +469,9 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
             e = name.substr(dot + 1);
         }
         int hour = time >> 11, minute = (time >> 5) & 63;
-        std::string when = format("%02d-%02d-%02d  %2d:%02d%c", (date >> 5) & 15, date & 31,
-                                  ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
-                                  hour < 12 ? 'a' : 'p');
+        std::string when =
+            format("%02d-%02d-%02d  %2d:%02d%c", (date >> 5) & 15, date & 31, ((date >> 9) + 80) % 100,
+                   hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
         if (at & dos::attr::kDirectory) {
             out += format("%-8s %-3s   <DIR>      %s\r\n", b.c_str(), e.c_str(), when.c_str());
         } else {
@@ -507,7 +530,9 @@ void Shell::cmd_cls(DosCall& c) {
     c.guest_int(0x10, p);
 }
 
-void Shell::cmd_ver(DosCall& c) { print(c, format("\r\nDOS Version %d.%02d\r\n", dos_.major(), dos_.minor())); }
+void Shell::cmd_ver(DosCall& c) {
+    print(c, format("\r\nDOS Version %d.%02d\r\n", dos_.major(), dos_.minor()));
+}
 
 void Shell::cmd_mem(DosCall& c) {
     std::string out = "\r\nSegment  Paragraphs  Owner  Name\r\n";
@@ -524,9 +549,12 @@ void Shell::cmd_mem(DosCall& c) {
         } else {
             std::string prog = dos_.program_name(b.owner);
             if (prog.empty()) prog = b.name.empty() ? "?" : b.name;
-            if (seg == b.owner) who = prog;
-            else if (m_.rd16(b.owner, 0x2C) == seg) who = prog + " (environment)";
-            else who = prog + " (data)";
+            if (seg == b.owner)
+                who = prog;
+            else if (m_.rd16(b.owner, 0x2C) == seg)
+                who = prog + " (environment)";
+            else
+                who = prog + " (data)";
         }
         out += format(" %04X      %6u     %04X   %s\r\n", b.mcb, unsigned(b.size), b.owner, who.c_str());
     }
@@ -579,18 +607,41 @@ std::string Shell::prompt_text() {
         }
         char k = char(std::toupper(static_cast<unsigned char>(p[++i])));
         switch (k) {
-        case 'P': out += "C:" + dos_.current_dir(); break;
-        case 'N': out += "C"; break;
-        case 'G': out += ">"; break;
-        case 'L': out += "<"; break;
-        case 'B': out += "|"; break;
-        case 'Q': out += "="; break;
-        case '$': out += "$"; break;
-        case '_': out += "\r\n"; break;
-        case 'E': out += "\x1B"; break;
-        case 'H': out += "\b"; break;
-        case 'V': out += format("DOS Version %d.%02d", dos_.major(), dos_.minor()); break;
-        default: break;
+        case 'P':
+            out += "C:" + dos_.current_dir();
+            break;
+        case 'N':
+            out += "C";
+            break;
+        case 'G':
+            out += ">";
+            break;
+        case 'L':
+            out += "<";
+            break;
+        case 'B':
+            out += "|";
+            break;
+        case 'Q':
+            out += "=";
+            break;
+        case '$':
+            out += "$";
+            break;
+        case '_':
+            out += "\r\n";
+            break;
+        case 'E':
+            out += "\x1B";
+            break;
+        case 'H':
+            out += "\b";
+            break;
+        case 'V':
+            out += format("DOS Version %d.%02d", dos_.major(), dos_.minor());
+            break;
+        default:
+            break;
         }
     }
     return out;
@@ -635,7 +686,8 @@ std::vector<std::string> Shell::variables() const {
     std::uint32_t i = 0;
     while (i < size && m_.rd8(env_, std::uint16_t(i)) != 0) {
         std::string v;
-        while (i < size && m_.rd8(env_, std::uint16_t(i)) != 0) v.push_back(char(m_.rd8(env_, std::uint16_t(i++))));
+        while (i < size && m_.rd8(env_, std::uint16_t(i)) != 0)
+            v.push_back(char(m_.rd8(env_, std::uint16_t(i++))));
         ++i;
         vars.push_back(v);
     }
@@ -652,7 +704,8 @@ std::string Shell::get_var(const std::string& name) const {
 bool Shell::set_var(const std::string& name, const std::string& value) {
     std::vector<std::string> vars = variables();
     std::string key = name + "=";
-    vars.erase(std::remove_if(vars.begin(), vars.end(), [&](const std::string& v) { return upper(v.substr(0, key.size())) == key; }),
+    vars.erase(std::remove_if(vars.begin(), vars.end(),
+                              [&](const std::string& v) { return upper(v.substr(0, key.size())) == key; }),
                vars.end());
     if (!value.empty()) vars.push_back(key + value);
     std::string block;

@@ -27,7 +27,7 @@ constexpr std::uint16_t kTail = 0x01C0;
 constexpr std::uint16_t kFcb1 = 0x0240;
 constexpr std::uint16_t kFcb2 = 0x0260;
 constexpr std::uint16_t kPath = 0x0280;
-constexpr std::uint16_t kBuffer = 0x0300;      // text in and out, 1 KiB
+constexpr std::uint16_t kBuffer = 0x0300;  // text in and out, 1 KiB
 constexpr std::uint16_t kBufferSize = 0x0400;
 constexpr std::uint16_t kDta = 0x0700;
 constexpr std::uint16_t kStackTop = 0x0A00;
@@ -35,7 +35,7 @@ constexpr std::uint16_t kParagraphs = kStackTop / 16;
 }  // namespace layout
 
 class Shell : public Part {
-public:
+  public:
     Shell(Machine& m, dos::Dos& dos);
     void reset() override;
 
@@ -45,7 +45,7 @@ public:
     std::vector<std::string> variables() const;
     int errorlevel() const { return errorlevel_; }
 
-private:
+  private:
     struct Batch {
         std::vector<std::string> lines;
         std::size_t next = 0;
@@ -87,7 +87,7 @@ private:
     bool booted_ = false;
     bool echo_ = true;
     int errorlevel_ = 0;
-    std::vector<Batch> batch_;   // the running batch file (at most one level)
+    std::vector<Batch> batch_;  // the running batch file (at most one level)
 };
 
 }  // namespace emu::shell

@@ -8,7 +8,9 @@
 
 namespace emu::terminal {
 
-BiosText::BiosText(Machine& m, GraphicsBios& graphics) : m_(m), graphics_(graphics) { m_.video().set_extension(this); }
+BiosText::BiosText(Machine& m, GraphicsBios& graphics) : m_(m), graphics_(graphics) {
+    m_.video().set_extension(this);
+}
 
 BiosText::~BiosText() { m_.video().set_extension(&graphics_); }
 
@@ -35,8 +37,10 @@ void BiosText::put(int row, int col, std::uint8_t ch, std::uint8_t colour) {
         // The same character again takes itself away; a blank by
         // exclusive-or changes nothing.
         if (ch == ' ' || ch == 0) return;
-        if (cell.ch == ch && cell.by_xor) cell = Cell{};
-        else cell = Cell{ch, true};
+        if (cell.ch == ch && cell.by_xor)
+            cell = Cell{};
+        else
+            cell = Cell{ch, true};
         return;
     }
     cell = Cell{ch == 0 ? std::uint8_t(' ') : ch, false};
@@ -50,25 +54,30 @@ void BiosText::scroll_up(int lines, int top, int bottom) {
         return;
     }
     for (int r = top; r <= bottom; ++r)
-        cells_[std::size_t(r)] = r + lines <= bottom ? cells_[std::size_t(r + lines)] : std::array<Cell, kColumns>{};
+        cells_[std::size_t(r)] =
+            r + lines <= bottom ? cells_[std::size_t(r + lines)] : std::array<Cell, kColumns>{};
 }
 
 // Where the BIOS puts a character written as teletype output, and where
 // the cursor goes after it.
 void BiosText::teletype(int& row, int& col, std::uint8_t ch, std::uint8_t colour) {
     switch (ch) {
-    case 0x07: return;
+    case 0x07:
+        return;
     case 0x08:
         if (col > 0) --col;
         return;
-    case 0x0D: col = 0; return;
+    case 0x0D:
+        col = 0;
+        return;
     case 0x0A:
         if (++row >= rows_) {
             row = rows_ - 1;
             scroll_up(1, 0, rows_ - 1);
         }
         return;
-    default: break;
+    default:
+        break;
     }
     put(row, col, ch, colour);
     if (++col < columns_) return;
@@ -100,7 +109,9 @@ bool BiosText::handle(ServiceCall& call) {
         case 0x0A:
             for (int i = 0; i < r.cx && col + i < columns_; ++i) put(row, col + i, r.al, r.bl);
             break;
-        case 0x0E: teletype(row, col, r.al, r.bl); break;
+        case 0x0E:
+            teletype(row, col, r.al, r.bl);
+            break;
         case 0x13: {
             int rr = r.dh, cc = r.dl;
             std::uint32_t src = linear(r.es, r.bp);
@@ -112,7 +123,8 @@ bool BiosText::handle(ServiceCall& call) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     const bool answered = graphics_.handle(call);

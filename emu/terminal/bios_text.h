@@ -22,7 +22,7 @@ class Machine;
 namespace emu::terminal {
 
 class BiosText : public VideoExtension {
-public:
+  public:
     static constexpr int kRows = 60, kColumns = 80;
 
     // Puts itself between the machine's video BIOS and `graphics` until
@@ -38,7 +38,7 @@ public:
     // The characters of a row (blanks where none was written), 80 of them.
     std::string row(int r) const;
 
-private:
+  private:
     struct Cell {
         std::uint8_t ch = ' ';
         bool by_xor = false;

@@ -22,17 +22,35 @@ struct Plain {
     int modifiers;
 };
 constexpr Plain kPlainCodes[] = {
-    {"KEY_UP", "Up", 0},          {"KEY_DOWN", "Down", 0},     {"KEY_LEFT", "Left", 0},
-    {"KEY_RIGHT", "Right", 0},    {"KEY_HOME", "Home", 0},     {"KEY_END", "End", 0},
-    {"KEY_PPAGE", "PgUp", 0},     {"KEY_NPAGE", "PgDn", 0},    {"KEY_IC", "Ins", 0},
-    {"KEY_DC", "Del", 0},         {"KEY_BACKSPACE", "Backspace", 0},
-    {"KEY_ENTER", "KPEnter", 0},  {"KEY_BTAB", "Tab", kShift}, {"KEY_SR", "Up", kShift},
-    {"KEY_SF", "Down", kShift},   {"KEY_SLEFT", "Left", kShift}, {"KEY_SRIGHT", "Right", kShift},
-    {"KEY_SHOME", "Home", kShift}, {"KEY_SEND", "End", kShift}, {"KEY_SPREVIOUS", "PgUp", kShift},
-    {"KEY_SNEXT", "PgDn", kShift}, {"KEY_SIC", "Ins", kShift}, {"KEY_SDC", "Del", kShift},
+    {"KEY_UP", "Up", 0},
+    {"KEY_DOWN", "Down", 0},
+    {"KEY_LEFT", "Left", 0},
+    {"KEY_RIGHT", "Right", 0},
+    {"KEY_HOME", "Home", 0},
+    {"KEY_END", "End", 0},
+    {"KEY_PPAGE", "PgUp", 0},
+    {"KEY_NPAGE", "PgDn", 0},
+    {"KEY_IC", "Ins", 0},
+    {"KEY_DC", "Del", 0},
+    {"KEY_BACKSPACE", "Backspace", 0},
+    {"KEY_ENTER", "KPEnter", 0},
+    {"KEY_BTAB", "Tab", kShift},
+    {"KEY_SR", "Up", kShift},
+    {"KEY_SF", "Down", kShift},
+    {"KEY_SLEFT", "Left", kShift},
+    {"KEY_SRIGHT", "Right", kShift},
+    {"KEY_SHOME", "Home", kShift},
+    {"KEY_SEND", "End", kShift},
+    {"KEY_SPREVIOUS", "PgUp", kShift},
+    {"KEY_SNEXT", "PgDn", kShift},
+    {"KEY_SIC", "Ins", kShift},
+    {"KEY_SDC", "Del", kShift},
     // The keypad's corners and centre, when the terminal reports them apart.
-    {"KEY_A1", "KP7", 0},         {"KEY_A3", "KP9", 0},        {"KEY_B2", "KP5", 0},
-    {"KEY_C1", "KP1", 0},         {"KEY_C3", "KP3", 0},
+    {"KEY_A1", "KP7", 0},
+    {"KEY_A3", "KP9", 0},
+    {"KEY_B2", "KP5", 0},
+    {"KEY_C1", "KP1", 0},
+    {"KEY_C3", "KP3", 0},
 };
 
 // Prefixes of the modified-key names ("kUP5") and their PC keys.
@@ -41,8 +59,8 @@ struct Modified {
     const char* pc;
 };
 constexpr Modified kModifiedCodes[] = {
-    {"kUP", "Up"},     {"kDN", "Down"}, {"kLFT", "Left"}, {"kRIT", "Right"}, {"kHOM", "Home"},
-    {"kEND", "End"},   {"kPRV", "PgUp"}, {"kNXT", "PgDn"}, {"kIC", "Ins"},    {"kDC", "Del"},
+    {"kUP", "Up"},   {"kDN", "Down"},  {"kLFT", "Left"}, {"kRIT", "Right"}, {"kHOM", "Home"},
+    {"kEND", "End"}, {"kPRV", "PgUp"}, {"kNXT", "PgDn"}, {"kIC", "Ins"},    {"kDC", "Del"},
 };
 
 Translation press(std::string_view pc, int modifiers) {
@@ -88,20 +106,30 @@ Translation from_code(std::string_view name) {
 
 Translation from_char(std::uint32_t ch) {
     switch (ch) {
-    case 0x00: return press("Space", kCtrl);
-    case 0x08: return press("Backspace", 0);
-    case 0x09: return press("Tab", 0);
+    case 0x00:
+        return press("Space", kCtrl);
+    case 0x08:
+        return press("Backspace", 0);
+    case 0x09:
+        return press("Tab", 0);
     case 0x0A:
-    case 0x0D: return press("Enter", 0);
-    case 0x1B: return press("Esc", 0);
-    case 0x1C: return press("\\", kCtrl);
-    case 0x1E: return press("6", kCtrl);
-    case 0x1F: return press("-", kCtrl);
-    case 0x7F: return press("Backspace", 0);
-    default: break;
+    case 0x0D:
+        return press("Enter", 0);
+    case 0x1B:
+        return press("Esc", 0);
+    case 0x1C:
+        return press("\\", kCtrl);
+    case 0x1E:
+        return press("6", kCtrl);
+    case 0x1F:
+        return press("-", kCtrl);
+    case 0x7F:
+        return press("Backspace", 0);
+    default:
+        break;
     }
     if (ch >= 0x01 && ch <= 0x1A) return press(std::string(1, char('A' + ch - 1)), kCtrl);
-    if (ch < 0x20 || ch > 0x7E) return {};   // the US keyboard cannot type it
+    if (ch < 0x20 || ch > 0x7E) return {};  // the US keyboard cannot type it
     auto typed = combo_for_char(char(ch));
     if (!typed) return {};
     Translation t;
@@ -114,9 +142,12 @@ Translation from_char(std::uint32_t ch) {
 std::vector<int> parameters(std::string_view text) {
     std::vector<int> out{0};
     for (char c : text) {
-        if (c == ';') out.push_back(0);
-        else if (c >= '0' && c <= '9') out.back() = out.back() * 10 + (c - '0');
-        else return {};
+        if (c == ';')
+            out.push_back(0);
+        else if (c >= '0' && c <= '9')
+            out.back() = out.back() * 10 + (c - '0');
+        else
+            return {};
     }
     return out;
 }
@@ -131,17 +162,28 @@ Translation translate_sequence(std::string_view seq) {
     // The modifier parameter counts Shift 1, Alt 2, Ctrl 4, plus one.
     const int modifiers = p.size() >= 2 && p[1] >= 2 && p[1] <= 8 ? p[1] - 1 : 0;
     switch (final) {
-    case 'A': return press("Up", modifiers);
-    case 'B': return press("Down", modifiers);
-    case 'C': return press("Right", modifiers);
-    case 'D': return press("Left", modifiers);
-    case 'H': return press("Home", modifiers);
-    case 'F': return press("End", modifiers);
-    case 'P': return press("F1", modifiers);
-    case 'Q': return press("F2", modifiers);
-    case 'R': return press("F3", modifiers);
-    case 'S': return press("F4", modifiers);
-    case 'Z': return press("Tab", kShift);
+    case 'A':
+        return press("Up", modifiers);
+    case 'B':
+        return press("Down", modifiers);
+    case 'C':
+        return press("Right", modifiers);
+    case 'D':
+        return press("Left", modifiers);
+    case 'H':
+        return press("Home", modifiers);
+    case 'F':
+        return press("End", modifiers);
+    case 'P':
+        return press("F1", modifiers);
+    case 'Q':
+        return press("F2", modifiers);
+    case 'R':
+        return press("F3", modifiers);
+    case 'S':
+        return press("F4", modifiers);
+    case 'Z':
+        return press("Tab", kShift);
     case '~': {
         struct Tilde {
             int number;
@@ -155,7 +197,8 @@ Translation translate_sequence(std::string_view seq) {
             if (t.number == p[0]) return press(t.pc, modifiers);
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

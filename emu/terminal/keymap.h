@@ -19,9 +19,9 @@ namespace emu::terminal {
 
 // One key as the terminal library reports it.
 struct TerminalKey {
-    bool function = false;   // a key code of the terminal library
-    std::uint32_t ch = 0;    // the character (Unicode), when not a key code
-    std::string name;        // the library's name of the key code: "KEY_UP", "KEY_F(13)", "kUP5"
+    bool function = false;  // a key code of the terminal library
+    std::uint32_t ch = 0;   // the character (Unicode), when not a key code
+    std::string name;       // the library's name of the key code: "KEY_UP", "KEY_F(13)", "kUP5"
 
     static TerminalKey character(std::uint32_t c) { return {false, c, {}}; }
     static TerminalKey code(std::string n) { return {true, 0, std::move(n)}; }
@@ -35,7 +35,7 @@ constexpr const char* kQuitKeyText = "Ctrl-]";
 struct Translation {
     enum class Action { Ignore, Quit, Press };
     Action action = Action::Ignore;
-    KeyCombo combo;   // for Press: the modifiers held while the key is pressed
+    KeyCombo combo;  // for Press: the modifiers held while the key is pressed
 };
 
 // `alt` is true when the key came right after an ESC.

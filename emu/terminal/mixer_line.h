@@ -11,8 +11,8 @@
 namespace emu::terminal {
 
 class MixerLine {
-public:
-    static constexpr std::uint64_t kMarkMs = 1500;   // how long a change stays marked
+  public:
+    static constexpr std::uint64_t kMarkMs = 1500;  // how long a change stays marked
     static constexpr std::size_t kWidth = 80;
 
     struct Segment {
@@ -26,15 +26,15 @@ public:
     // The machine has no card.
     void no_card() { card_ = false; }
     std::vector<Segment> segments(std::uint64_t now_ms) const;
-    std::string text(std::uint64_t now_ms) const;   // the segments joined
+    std::string text(std::uint64_t now_ms) const;  // the segments joined
 
-private:
+  private:
     bool card_ = true;
     bool seen_ = false;
     std::array<std::uint8_t, 256> regs_{};
     std::array<std::uint64_t, 256> changed_at_{};
     std::array<bool, 256> ever_changed_{};
-    std::vector<std::uint8_t> extra_;   // other registers, in the order they first changed
+    std::vector<std::uint8_t> extra_;  // other registers, in the order they first changed
 };
 
 }  // namespace emu::terminal

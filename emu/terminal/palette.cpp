@@ -25,10 +25,14 @@ ColourDepth depth_for(int terminal_colours) {
 int terminal_colour(int adapter_colour, ColourDepth depth) {
     adapter_colour &= 15;
     switch (depth) {
-    case ColourDepth::Full: return kFull[adapter_colour];
-    case ColourDepth::Sixteen: return kBasic[adapter_colour];
-    case ColourDepth::Eight: return kBasic[adapter_colour & 7];
-    case ColourDepth::None: break;
+    case ColourDepth::Full:
+        return kFull[adapter_colour];
+    case ColourDepth::Sixteen:
+        return kBasic[adapter_colour];
+    case ColourDepth::Eight:
+        return kBasic[adapter_colour & 7];
+    case ColourDepth::None:
+        break;
     }
     return 0;
 }
@@ -65,8 +69,11 @@ Look look_of(std::uint8_t attr, ColourDepth depth, bool mono_adapter) {
     l.hidden = l.fg == l.bg;
     switch (depth) {
     case ColourDepth::Full:
-    case ColourDepth::Sixteen: break;
-    case ColourDepth::Eight: l.bold = l.fg >= 8; break;
+    case ColourDepth::Sixteen:
+        break;
+    case ColourDepth::Eight:
+        l.bold = l.fg >= 8;
+        break;
     case ColourDepth::None:
         // Light on dark reads as normal text, anything on a lighter
         // background as reverse video.

@@ -14,12 +14,12 @@ enum class ColourDepth { None, Eight, Sixteen, Full };
 ColourDepth depth_for(int terminal_colours);
 
 struct Look {
-    int fg = 7, bg = 0;     // the adapter's colour numbers 0-15 (bg 0-7)
-    bool bold = false;      // only where colours cannot show intensity
+    int fg = 7, bg = 0;  // the adapter's colour numbers 0-15 (bg 0-7)
+    bool bold = false;   // only where colours cannot show intensity
     bool blink = false;
     bool underline = false;
-    bool reverse = false;   // only without colours
-    bool hidden = false;    // the character does not show (foreground = background)
+    bool reverse = false;  // only without colours
+    bool hidden = false;   // the character does not show (foreground = background)
 };
 
 // `mono_adapter`: the monochrome adapter, whose attributes mean

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <langinfo.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <iostream>
 #include <memory>
 #include <vector>
-#include <langinfo.h>
 
 #include "emu/bios/video.h"
 #include "emu/cli/cli.h"
@@ -47,7 +47,8 @@ const char* const kAutoexec =
     "ECHO Type TAM-SET to set up the card, then TAM-MIX; ALT-1 then opens the mixer.\r\n";
 
 bool wanted(const cli::Config& config) {
-    return config.steps.empty() && config.reports.empty() && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    return config.steps.empty() && config.reports.empty() && ::isatty(STDIN_FILENO) &&
+           ::isatty(STDOUT_FILENO);
 }
 
 namespace {
@@ -70,7 +71,8 @@ volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
 std::uint64_t wall_ms() {
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+    return std::uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
 std::string hex2(unsigned v) {
@@ -80,13 +82,13 @@ std::string hex2(unsigned v) {
 }
 
 class Session {
-public:
+  public:
     Session(TestPC& pc, bool fresh_drive) : pc_(pc), m_(pc.machine()), fresh_drive_(fresh_drive) {}
     ~Session() { close_terminal(); }
 
     int run();
 
-private:
+  private:
     bool open_terminal();
     void close_terminal();
     void setup_colours();
@@ -143,9 +145,9 @@ bool Session::open_terminal() {
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) return false;
     set_term(screen_);
-    raw();        // Ctrl-C, Ctrl-Z and Ctrl-S are keys for the PC
+    raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys for the PC
     noecho();
-    nonl();       // Enter arrives as CR
+    nonl();  // Enter arrives as CR
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     // Alt arrives as ESC just before the key: a short wait tells the two
@@ -156,7 +158,7 @@ bool Session::open_terminal() {
     idlok(stdscr, FALSE);
     idcok(stdscr, FALSE);
     setup_colours();
-    mouseinterval(0);   // presses and releases as they come, no clicks made up from them
+    mouseinterval(0);  // presses and releases as they come, no clicks made up from them
     mmask_t want = ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION;
     mmask_t got = mousemask(want, nullptr);
     if ((got & REPORT_MOUSE_POSITION) && tigetstr(const_cast<char*>("kmous")) != nullptr) {
@@ -197,7 +199,8 @@ void Session::setup_colours() {
     for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < fgs; ++fg) {
             if (depth_ == ColourDepth::Eight && fg == bg) continue;
-            init_pair(pair_for(fg, bg), short(terminal_colour(fg, depth_)), short(terminal_colour(bg, depth_)));
+            init_pair(pair_for(fg, bg), short(terminal_colour(fg, depth_)),
+                      short(terminal_colour(bg, depth_)));
         }
 }
 
@@ -205,7 +208,7 @@ short Session::pair_for(int fg, int bg) const {
     if (depth_ == ColourDepth::None) return 0;
     if (depth_ == ColourDepth::Eight) {
         fg &= 7;
-        if (fg == bg) fg = bg == 0 ? 7 : 0;   // drawn as a blank, see put_cell
+        if (fg == bg) fg = bg == 0 ? 7 : 0;  // drawn as a blank, see put_cell
         return short(1 + bg * 8 + fg - (fg > bg ? 1 : 0));
     }
     return short(1 + bg * 16 + fg);
@@ -246,7 +249,8 @@ void Session::read_input() {
                 unget_wch(next);
             } else if (r2 == KEY_CODE_YES && (next == KEY_MOUSE || next == KEY_RESIZE)) {
                 take_key(TerminalKey::character(0x1B), false);
-                if (next == KEY_MOUSE) take_mouse();
+                if (next == KEY_MOUSE)
+                    take_mouse();
                 else {
                     clear();
                     invalidate();
@@ -274,8 +278,10 @@ void Session::take_sequence(wchar_t first) {
         if (r == KEY_CODE_YES || c < 0x20 || c > 0x7E) {
             // Not part of a sequence after all.
             if (seq.size() == 1) take_key(TerminalKey::character(std::uint32_t(first)), true);
-            if (r == KEY_CODE_YES) ungetch(int(c));
-            else unget_wch(c);
+            if (r == KEY_CODE_YES)
+                ungetch(int(c));
+            else
+                unget_wch(c);
             return;
         }
         seq += char(c);
@@ -293,9 +299,14 @@ void Session::take_sequence(wchar_t first) {
 void Session::take_key(const TerminalKey& key, bool alt) {
     Translation t = translate(key, alt);
     switch (t.action) {
-    case Translation::Action::Ignore: break;
-    case Translation::Action::Quit: quit_ = true; break;
-    case Translation::Action::Press: m_.keyboard().send(combo_bytes(t.combo)); break;
+    case Translation::Action::Ignore:
+        break;
+    case Translation::Action::Quit:
+        quit_ = true;
+        break;
+    case Translation::Action::Press:
+        m_.keyboard().send(combo_bytes(t.combo));
+        break;
     }
 }
 
@@ -400,8 +411,10 @@ void Session::draw_graphics_screen() {
         const std::string seen = readable_text(g->framebuffer(), 24);
         const std::string written = bios_text_ ? bios_text_->row(24) : std::string();
         for (std::size_t i = 0; i < row24.size(); ++i) {
-            if (i < written.size() && written[i] != ' ') row24[i] = written[i];
-            else if (i < seen.size()) row24[i] = seen[i];
+            if (i < written.size() && written[i] != ' ')
+                row24[i] = written[i];
+            else if (i < seen.size())
+                row24[i] = seen[i];
         }
     }
     for (int r = 0; r < kRows; ++r) {
@@ -440,20 +453,26 @@ void Session::draw_status() {
         right += "  drive C: " + pc_.drive_c().string() + " ";
     }
     std::string line = left + "|" + right;
-    if (line.size() < std::size_t(kColumns)) line.resize(std::size_t(kColumns), ' ');
-    else line.resize(std::size_t(kColumns));
+    if (line.size() < std::size_t(kColumns))
+        line.resize(std::size_t(kColumns), ' ');
+    else
+        line.resize(std::size_t(kColumns));
     move(status_row, 0);
     clrtoeol();
     put_text(status_row, 0, line, bar_attr, bar);
 
-    if (auto* card = m_.find_part<SoundCard>()) mixer_.update(card->mixer().regs(), wall_ms());
-    else mixer_.no_card();
+    if (auto* card = m_.find_part<SoundCard>())
+        mixer_.update(card->mixer().regs(), wall_ms());
+    else
+        mixer_.no_card();
     move(mixer_row, 0);
     clrtoeol();
     int col = 0;
     for (const auto& seg : mixer_.segments(wall_ms())) {
-        if (seg.marked) put_text(mixer_row, col, seg.text, mark_attr, mark);
-        else put_text(mixer_row, col, seg.text, A_NORMAL, 0);
+        if (seg.marked)
+            put_text(mixer_row, col, seg.text, mark_attr, mark);
+        else
+            put_text(mixer_row, col, seg.text, A_NORMAL, 0);
         col += int(seg.text.size());
     }
 }
@@ -466,8 +485,10 @@ void Session::draw() {
     }
     // The status lines first: the cursor is left where the PC has it.
     draw_status();
-    if (graphics) draw_graphics_screen();
-    else draw_text_screen();
+    if (graphics)
+        draw_graphics_screen();
+    else
+        draw_text_screen();
     refresh();
 }
 
@@ -476,7 +497,8 @@ void Session::draw() {
 int Session::run() {
     if (fresh_drive_ && !pc_.read_file("AUTOEXEC.BAT")) pc_.write_file("AUTOEXEC.BAT", kAutoexec);
     if (!open_terminal()) {
-        std::cerr << "tam-emu: cannot use this terminal (TERM=" << (std::getenv("TERM") ? std::getenv("TERM") : "")
+        std::cerr << "tam-emu: cannot use this terminal (TERM="
+                  << (std::getenv("TERM") ? std::getenv("TERM") : "")
                   << "); give --step or --screen options to run without one\n";
         return 1;
     }
@@ -492,7 +514,8 @@ int Session::run() {
     while (!quit_ && !g_stop) {
         read_input();
         if (quit_) break;
-        if (!m_.faulted() && m_.now() + kMinSlice <= target()) m_.run_for(std::min(target() - m_.now(), kSlice));
+        if (!m_.faulted() && m_.now() + kMinSlice <= target())
+            m_.run_for(std::min(target() - m_.now(), kSlice));
         if (!m_.faulted() && m_.now() + kMaxLag < target()) {
             // The host cannot keep up: go on from here rather than race to
             // make up for lost time.
@@ -502,7 +525,9 @@ int Session::run() {
         const auto wall = Clock::now();
         if (wall - speed_t_ >= std::chrono::seconds(1)) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wall - speed_t_).count();
-            speed_ = m_.faulted() ? 100 : int(std::min<Time>(100, (m_.now() - speed_v_) * 100 / Time(std::max<long long>(1, ns))));
+            speed_ = m_.faulted() ? 100
+                                  : int(std::min<Time>(
+                                        100, (m_.now() - speed_v_) * 100 / Time(std::max<long long>(1, ns))));
             speed_t_ = wall;
             speed_v_ = m_.now();
         }
@@ -514,8 +539,10 @@ int Session::run() {
         // frame or the next slice, whichever comes first.
         const Time t = target();
         if (m_.faulted() || m_.now() + kMinSlice > t) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_draw - Clock::now()).count() + 1;
-            if (!m_.faulted()) wait = std::min<long long>(wait, (m_.now() + kMinSlice - t) / kMillisecond + 1);
+            auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(next_draw - Clock::now()).count() + 1;
+            if (!m_.faulted())
+                wait = std::min<long long>(wait, (m_.now() + kMinSlice - t) / kMillisecond + 1);
             pollfd p{STDIN_FILENO, POLLIN, 0};
             ::poll(&p, 1, int(std::clamp<long long>(wait, 0, 25)));
         }
@@ -528,7 +555,8 @@ int Session::run() {
         status = 1;
     }
     if (fresh_drive_)
-        std::cerr << "tam-emu: drive C: was a fresh folder and is gone again; --drive-c DIR keeps the files in a folder of your own\n";
+        std::cerr << "tam-emu: drive C: was a fresh folder and is gone again; --drive-c DIR keeps the files "
+                     "in a folder of your own\n";
     return status;
 }
 

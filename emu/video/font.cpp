@@ -12,7 +12,7 @@ namespace emu {
 namespace {
 
 std::vector<std::uint8_t> read_gz(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");   // also reads uncompressed files
+    gzFile f = gzopen(path.c_str(), "rb");  // also reads uncompressed files
     if (!f) throw FontError("cannot open font " + path + " (is the console-data package installed?)");
     std::vector<std::uint8_t> data;
     std::uint8_t buf[16384];
@@ -74,8 +74,14 @@ Font load_psf(const std::string& path) {
         for (std::size_t g = 0; g < count && at < d.size(); ++g) {
             for (;;) {
                 if (psf2) {
-                    if (at >= d.size() || d[at] == 0xFF) { ++at; break; }
-                    if (d[at] == 0xFE) { ++at; continue; }   // sequences follow; not needed
+                    if (at >= d.size() || d[at] == 0xFF) {
+                        ++at;
+                        break;
+                    }
+                    if (d[at] == 0xFE) {
+                        ++at;
+                        continue;
+                    }  // sequences follow; not needed
                     glyph_of.emplace(utf8(d, at), g);
                 } else {
                     if (at + 1 >= d.size()) break;
@@ -96,7 +102,8 @@ Font load_psf(const std::string& path) {
     Font f;
     f.height = int(std::min<std::size_t>(height, 16));
     for (int c = 0; c < 256; ++c)
-        for (int r = 0; r < f.height; ++r) f.rows[std::size_t(c) * 16 + r] = d[header + c * bytes_per_glyph + r];
+        for (int r = 0; r < f.height; ++r)
+            f.rows[std::size_t(c) * 16 + r] = d[header + c * bytes_per_glyph + r];
     return f;
 }
 
@@ -119,7 +126,8 @@ const Font& font(int height) {
             Font g14;
             g14.height = 14;
             for (int c = 0; c < 256; ++c)
-                for (int r = 0; r < 14; ++r) g14.rows[std::size_t(c) * 16 + r] = f.rows[std::size_t(c) * 16 + r + 1];
+                for (int r = 0; r < 14; ++r)
+                    g14.rows[std::size_t(c) * 16 + r] = f.rows[std::size_t(c) * 16 + r + 1];
             f = g14;
         }
     }

@@ -15,12 +15,12 @@ namespace emu {
 
 struct Font {
     int height = 16;
-    std::array<std::uint8_t, 256 * 16> rows{};   // glyph c at c * 16, bit 7 leftmost
+    std::array<std::uint8_t, 256 * 16> rows{};  // glyph c at c * 16, bit 7 leftmost
     const std::uint8_t* glyph(std::uint8_t c) const { return &rows[std::size_t(c) * 16]; }
 };
 
 class FontError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -17,14 +17,10 @@ constexpr std::uint32_t kVgaMemory = 0xA0000;
 constexpr std::uint32_t kVgaBytes = 0x10000;
 
 constexpr GraphicsMode kModes[] = {
-    {0x04, 320, 200, L::Cga4, 40, 25, 8, 0x4000},
-    {0x05, 320, 200, L::Cga4, 40, 25, 8, 0x4000},
-    {0x06, 640, 200, L::Cga2, 80, 25, 8, 0x4000},
-    {0x0D, 320, 200, L::Planar, 40, 25, 8, 0x2000},
-    {0x0E, 640, 200, L::Planar, 80, 25, 8, 0x4000},
-    {0x10, 640, 350, L::Planar, 80, 25, 14, 0x8000},
-    {0x12, 640, 480, L::Planar, 80, 30, 16, 0xA000},
-    {0x13, 320, 200, L::Linear, 40, 25, 8, 0x0000},
+    {0x04, 320, 200, L::Cga4, 40, 25, 8, 0x4000},    {0x05, 320, 200, L::Cga4, 40, 25, 8, 0x4000},
+    {0x06, 640, 200, L::Cga2, 80, 25, 8, 0x4000},    {0x0D, 320, 200, L::Planar, 40, 25, 8, 0x2000},
+    {0x0E, 640, 200, L::Planar, 80, 25, 8, 0x4000},  {0x10, 640, 350, L::Planar, 80, 25, 14, 0x8000},
+    {0x12, 640, 480, L::Planar, 80, 30, 16, 0xA000}, {0x13, 320, 200, L::Linear, 40, 25, 8, 0x0000},
 };
 
 // Shape of a glyph as a key: its rows, top to bottom.
@@ -50,10 +46,14 @@ const std::map<Shape, std::uint8_t>& shapes(const Font& f) {
 
 int GraphicsMode::colours() const {
     switch (layout) {
-    case L::Cga4: return 4;
-    case L::Cga2: return 2;
-    case L::Planar: return 16;
-    case L::Linear: return 256;
+    case L::Cga4:
+        return 4;
+    case L::Cga2:
+        return 2;
+    case L::Planar:
+        return 16;
+    case L::Linear:
+        return 256;
     }
     return 2;
 }
@@ -72,7 +72,7 @@ void Framebuffer::set_mode(const GraphicsMode* mode, bool keep) {
         planar_.clear();
         return;
     }
-    font();   // a missing font shows at the mode change, not halfway through a string
+    font();  // a missing font shows at the mode change, not halfway through a string
     switch (mode->layout) {
     case L::Cga4:
     case L::Cga2:
@@ -96,10 +96,14 @@ std::uint32_t Framebuffer::cga_byte(int x, int y) const {
 std::uint8_t Framebuffer::pixel(int x, int y) const {
     if (!mode_ || x < 0 || y < 0 || x >= mode_->width || y >= mode_->height) return 0;
     switch (mode_->layout) {
-    case L::Cga4: return (mem_[cga_byte(x, y)] >> (6 - 2 * (x & 3))) & 3;
-    case L::Cga2: return (mem_[cga_byte(x, y)] >> (7 - (x & 7))) & 1;
-    case L::Planar: return planar_[std::size_t(y) * mode_->width + x];
-    case L::Linear: return mem_[kVgaMemory + std::uint32_t(y) * 320 + x];
+    case L::Cga4:
+        return (mem_[cga_byte(x, y)] >> (6 - 2 * (x & 3))) & 3;
+    case L::Cga2:
+        return (mem_[cga_byte(x, y)] >> (7 - (x & 7))) & 1;
+    case L::Planar:
+        return planar_[std::size_t(y) * mode_->width + x];
+    case L::Linear:
+        return mem_[kVgaMemory + std::uint32_t(y) * 320 + x];
     }
     return 0;
 }
@@ -119,8 +123,12 @@ void Framebuffer::set_pixel(int x, int y, std::uint8_t colour) {
         b = std::uint8_t((b & ~(1 << shift)) | ((colour & 1) << shift));
         break;
     }
-    case L::Planar: planar_[std::size_t(y) * mode_->width + x] = colour & 0x0F; break;
-    case L::Linear: mem_[kVgaMemory + std::uint32_t(y) * 320 + x] = colour; break;
+    case L::Planar:
+        planar_[std::size_t(y) * mode_->width + x] = colour & 0x0F;
+        break;
+    case L::Linear:
+        mem_[kVgaMemory + std::uint32_t(y) * 320 + x] = colour;
+        break;
     }
 }
 
@@ -222,7 +230,7 @@ int Framebuffer::read_char(int row, int col, const Picture* base) const {
     if (values.size() == 1) return ' ';
     if (values.size() > 2) return -1;
     auto a = values.begin(), b = std::next(a);
-    if (a->second > b->second) std::swap(a, b);   // the rarer value is the ink, first
+    if (a->second > b->second) std::swap(a, b);  // the rarer value is the ink, first
     for (std::uint8_t ink : {a->first, b->first}) {
         int c = lookup([&](int x, int y) { return pixel(x, y) == ink; });
         if (c >= 0) return c;

@@ -28,7 +28,7 @@ struct GraphicsMode {
     int width, height;
     Layout layout;
     int columns, rows, char_height;
-    std::uint16_t page_bytes;   // as the BIOS data area records it
+    std::uint16_t page_bytes;  // as the BIOS data area records it
     int colours() const;
     bool xor_colours() const { return layout != Layout::Linear; }
 };
@@ -39,13 +39,13 @@ const GraphicsMode* graphics_mode(std::uint8_t number);
 // A copy of every pixel of the screen, for comparisons.
 struct Picture {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;   // colour numbers, row after row
+    std::vector<std::uint8_t> pixels;  // colour numbers, row after row
     std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     bool operator==(const Picture&) const = default;
 };
 
 class Framebuffer {
-public:
+  public:
     // `memory` is the machine's memory (linear addresses).
     explicit Framebuffer(std::uint8_t* memory) : mem_(memory) {}
 
@@ -78,12 +78,12 @@ public:
     int read_char(int row, int col, const Picture* base = nullptr) const;
     std::string row_text(int row, const Picture* base = nullptr) const;
 
-private:
+  private:
     std::uint32_t cga_byte(int x, int y) const;
     const Font& font() const;
     std::uint8_t* mem_;
     const GraphicsMode* mode_ = nullptr;
-    std::vector<std::uint8_t> planar_;   // the planar modes' pixels
+    std::vector<std::uint8_t> planar_;  // the planar modes' pixels
 };
 
 }  // namespace emu

@@ -53,7 +53,7 @@ bool GraphicsBios::answer(ServiceCall& c) {
         const GraphicsMode* g = graphics_mode(r.al & 0x7F);
         if (!g) {
             fb_.set_mode(nullptr);
-            return false;   // a text mode
+            return false;  // a text mode
         }
         // The monochrome adapter has no graphics modes: nothing changes.
         if (!m_.video().mono()) set_mode(*g, (r.al & 0x80) != 0);
@@ -85,11 +85,20 @@ bool GraphicsBios::answer(ServiceCall& c) {
         }
         return true;
     }
-    case 0x0C: fb_.write_pixel(r.cx, r.dx, r.al); return true;
-    case 0x0D: r.al = fb_.pixel(r.cx, r.dx); return true;
-    case 0x0E: teletype(r.al, r.bl); return true;
-    case 0x13: write_string(c); return true;
-    default: return false;
+    case 0x0C:
+        fb_.write_pixel(r.cx, r.dx, r.al);
+        return true;
+    case 0x0D:
+        r.al = fb_.pixel(r.cx, r.dx);
+        return true;
+    case 0x0E:
+        teletype(r.al, r.bl);
+        return true;
+    case 0x13:
+        write_string(c);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -109,11 +118,14 @@ void GraphicsBios::teletype(std::uint8_t ch, std::uint8_t colour) {
     VideoBios& v = m_.video();
     auto [row, col] = v.cursor(0);
     switch (ch) {
-    case 0x07: return;
+    case 0x07:
+        return;
     case 0x08:
         if (col > 0) --col;
         break;
-    case 0x0D: col = 0; break;
+    case 0x0D:
+        col = 0;
+        break;
     case 0x0A:
         if (++row >= g.rows) {
             row = g.rows - 1;
@@ -152,7 +164,9 @@ void GraphicsBios::write_string(ServiceCall& c) {
 void GraphicsBios::dac_function(ServiceCall& c) {
     Regs& r = c.regs();
     switch (r.al) {
-    case 0x10: dac_.set(r.bx, r.dh, r.ch, r.cl); break;
+    case 0x10:
+        dac_.set(r.bx, r.dh, r.ch, r.cl);
+        break;
     case 0x12:
         for (int i = 0; i < r.cx; ++i) {
             std::uint32_t a = linear(r.es, std::uint16_t(r.dx + 3 * i));
@@ -171,7 +185,8 @@ void GraphicsBios::dac_function(ServiceCall& c) {
             for (int k = 0; k < 3; ++k) m_.mem()[a + k] = e[k];
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -21,7 +21,7 @@ class VgaDac;
 // A part of the machine as well, so the machine owns it; its reset is the
 // extension's (the text BIOS calls it after its own mode set).
 class GraphicsBios : public VideoExtension, public Part {
-public:
+  public:
     GraphicsBios(Machine& m, VgaDac& dac);
 
     bool handle(ServiceCall& call) override;
@@ -29,13 +29,16 @@ public:
 
     // The graphics mode in force (nullptr in the text modes).
     const GraphicsMode* mode();
-    Framebuffer& framebuffer() { sync(); return fb_; }
+    Framebuffer& framebuffer() {
+        sync();
+        return fb_;
+    }
 
     // What the screen shows now, text or graphics.
     Image screen_image();
     bool screenshot(const std::string& path, std::string* error);
 
-private:
+  private:
     bool answer(ServiceCall& call);
     void sync();
     void set_mode(const GraphicsMode& g, bool keep);

@@ -8,10 +8,22 @@ namespace emu {
 
 const std::array<Rgb, 16>& text_colours() {
     static const std::array<Rgb, 16> c{{
-        {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-        {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-        {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-        {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+        {0, 0, 0},
+        {0, 0, 170},
+        {0, 170, 0},
+        {0, 170, 170},
+        {170, 0, 0},
+        {170, 0, 170},
+        {170, 85, 0},
+        {170, 170, 170},
+        {85, 85, 85},
+        {85, 85, 255},
+        {85, 255, 85},
+        {85, 255, 255},
+        {255, 85, 85},
+        {255, 85, 255},
+        {255, 255, 85},
+        {255, 255, 255},
     }};
     return c;
 }
@@ -38,18 +50,30 @@ Palette default_vga_palette() {
             for (int h = 0; h < 24; ++h) {
                 int seg = h / 4, s = h % 4, r, g, b;
                 switch (seg) {
-                case 0: r = mix(s), g = low, b = top; break;       // blue to magenta
-                case 1: r = top, g = low, b = mix(4 - s); break;   // magenta to red
-                case 2: r = top, g = mix(s), b = low; break;       // red to yellow
-                case 3: r = mix(4 - s), g = top, b = low; break;   // yellow to green
-                case 4: r = low, g = top, b = mix(s); break;       // green to cyan
-                default: r = low, g = mix(4 - s), b = top; break;  // cyan to blue
+                case 0:
+                    r = mix(s), g = low, b = top;
+                    break;  // blue to magenta
+                case 1:
+                    r = top, g = low, b = mix(4 - s);
+                    break;  // magenta to red
+                case 2:
+                    r = top, g = mix(s), b = low;
+                    break;  // red to yellow
+                case 3:
+                    r = mix(4 - s), g = top, b = low;
+                    break;  // yellow to green
+                case 4:
+                    r = low, g = top, b = mix(s);
+                    break;  // green to cyan
+                default:
+                    r = low, g = mix(4 - s), b = top;
+                    break;  // cyan to blue
                 }
                 p[at++] = {dac8(r), dac8(g), dac8(b)};
             }
         }
     }
-    return p;   // 248-255 stay black
+    return p;  // 248-255 stay black
 }
 
 Image render_text(const std::uint8_t* cells, int columns, int rows, bool mono, const Font& font) {
@@ -67,9 +91,12 @@ Image render_text(const std::uint8_t* cells, int columns, int rows, bool mono, c
             bool underline = false;
             if (mono) {
                 const Rgb normal{170, 170, 170}, bright{255, 255, 255}, black{0, 0, 0};
-                if ((a & 0x77) == 0x70) fg = black, bg = normal;                       // reverse
-                else if ((a & 0x77) == 0x00) fg = black, bg = black;                   // invisible
-                else fg = (a & 0x08) ? bright : normal, bg = black, underline = (a & 0x07) == 1;
+                if ((a & 0x77) == 0x70)
+                    fg = black, bg = normal;  // reverse
+                else if ((a & 0x77) == 0x00)
+                    fg = black, bg = black;  // invisible
+                else
+                    fg = (a & 0x08) ? bright : normal, bg = black, underline = (a & 0x07) == 1;
             } else {
                 fg = colours[a & 0x0F];
                 bg = colours[(a >> 4) & 0x07];
@@ -100,10 +127,18 @@ Image render_picture(const Picture& picture, const GraphicsMode& mode, const Pal
         std::uint8_t v = picture.pixels[i];
         Rgb c;
         switch (mode.layout) {
-        case GraphicsMode::Layout::Cga4: c = (mode.number == 5 ? kCga4Mode5 : kCga4)[v & 3]; break;
-        case GraphicsMode::Layout::Cga2: c = kCga2[v & 1]; break;
-        case GraphicsMode::Layout::Planar: c = text_colours()[v & 15]; break;
-        case GraphicsMode::Layout::Linear: c = palette[v]; break;
+        case GraphicsMode::Layout::Cga4:
+            c = (mode.number == 5 ? kCga4Mode5 : kCga4)[v & 3];
+            break;
+        case GraphicsMode::Layout::Cga2:
+            c = kCga2[v & 1];
+            break;
+        case GraphicsMode::Layout::Planar:
+            c = text_colours()[v & 15];
+            break;
+        case GraphicsMode::Layout::Linear:
+            c = palette[v];
+            break;
         }
         img.rgb[i * 3] = c.r, img.rgb[i * 3 + 1] = c.g, img.rgb[i * 3 + 2] = c.b;
     }

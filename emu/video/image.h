@@ -18,7 +18,7 @@ using Palette = std::array<Rgb, 256>;
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;   // 3 bytes a pixel, row after row
+    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row after row
     Rgb at(int x, int y) const {
         const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
         return {p[0], p[1], p[2]};

@@ -27,27 +27,37 @@ Palette VgaDac::palette() const {
 
 std::uint8_t VgaDac::in8(std::uint16_t port) {
     switch (port) {
-    case 0x3C6: return pel_mask_;
-    case 0x3C8: return std::uint8_t(write_index_);
+    case 0x3C6:
+        return pel_mask_;
+    case 0x3C8:
+        return std::uint8_t(write_index_);
     case 0x3C9: {
         std::uint8_t v = dac_[read_index_][read_part_];
         if (++read_part_ == 3) read_part_ = 0, read_index_ = (read_index_ + 1) & 0xFF;
         return v;
     }
-    default: return 0xFF;
+    default:
+        return 0xFF;
     }
 }
 
 void VgaDac::out8(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-    case 0x3C6: pel_mask_ = value; break;
-    case 0x3C7: read_index_ = value, read_part_ = 0; break;
-    case 0x3C8: write_index_ = value, write_part_ = 0; break;
+    case 0x3C6:
+        pel_mask_ = value;
+        break;
+    case 0x3C7:
+        read_index_ = value, read_part_ = 0;
+        break;
+    case 0x3C8:
+        write_index_ = value, write_part_ = 0;
+        break;
     case 0x3C9:
         dac_[write_index_][write_part_] = value & 0x3F;
         if (++write_part_ == 3) write_part_ = 0, write_index_ = (write_index_ + 1) & 0xFF;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

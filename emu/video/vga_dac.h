@@ -11,7 +11,7 @@
 namespace emu {
 
 class VgaDac : public Device {
-public:
+  public:
     VgaDac() { reset(); }
 
     std::uint8_t in8(std::uint16_t port) override;
@@ -25,7 +25,7 @@ public:
     std::array<std::uint8_t, 3> get(int index) const { return dac_[index & 0xFF]; }
     Palette palette() const;
 
-private:
+  private:
     std::array<std::array<std::uint8_t, 3>, 256> dac_{};
     int write_index_ = 0, read_index_ = 0;
     int write_part_ = 0, read_part_ = 0;

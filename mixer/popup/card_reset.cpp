@@ -23,16 +23,15 @@ struct Line {
 };
 
 constexpr Line lines[] = {
-    {15, ATTR_RESET_TEXT, " To RESET the card: "},
-    {16, ATTR_RESET_TEXT, "   press <ENTER>    "},
-    {17, ATTR_RESET_TEXT, "   or click here    "},
-    {20, ATTR_EXIT_TEXT, "To EXIT without reset"},
-    {21, ATTR_EXIT_TEXT, "   press <ESC> or    "},
-    {22, ATTR_EXIT_TEXT, "     click here      "},
+    {15, ATTR_RESET_TEXT, " To RESET the card: "}, {16, ATTR_RESET_TEXT, "   press <ENTER>    "},
+    {17, ATTR_RESET_TEXT, "   or click here    "}, {20, ATTR_EXIT_TEXT, "To EXIT without reset"},
+    {21, ATTR_EXIT_TEXT, "   press <ESC> or    "}, {22, ATTR_EXIT_TEXT, "     click here      "},
 };
 
 // The upper box's lines, without their first column.
-bool in_reset_zone(int16_t row, int16_t column) { return row >= 15 && row <= 17 && column >= 49 && column <= 67; }
+bool in_reset_zone(int16_t row, int16_t column) {
+    return row >= 15 && row <= 17 && column >= 49 && column <= 67;
+}
 
 enum class Decision { none, reset, leave };
 
@@ -48,7 +47,8 @@ Decision decide_by_key() {
 Decision decide_by_mouse() {
     MouseCount press = mou_presses(MOUSE_LEFT);
     if (press.count != 0)
-        return in_reset_zone(pointer_cell(press.y), pointer_cell(press.x)) ? Decision::reset : Decision::leave;
+        return in_reset_zone(pointer_cell(press.y), pointer_cell(press.x)) ? Decision::reset
+                                                                           : Decision::leave;
     if (mou_releases(MOUSE_RIGHT).count != 0) return Decision::leave;
     return Decision::none;
 }

@@ -22,13 +22,14 @@ uint32_t days_since_1980(uint16_t year, uint8_t month, uint8_t day) {
 
 DosClock dos_clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
                    uint8_t hundredths) {
-    uint32_t seconds = days_since_1980(year, month, day) * 86400u + (uint32_t)hour * 3600u +
-                       (uint32_t)minute * 60u + second;
+    uint32_t seconds =
+        days_since_1980(year, month, day) * 86400u + (uint32_t)hour * 3600u + (uint32_t)minute * 60u + second;
     return DosClock{seconds, (uint16_t)(hundredths * 10)};
 }
 
 int32_t clock_difference_ms(DosClock from, DosClock to) {
-    return (int32_t)(to.seconds - from.seconds) * 1000 + ((int32_t)to.milliseconds - (int32_t)from.milliseconds);
+    return (int32_t)(to.seconds - from.seconds) * 1000 +
+           ((int32_t)to.milliseconds - (int32_t)from.milliseconds);
 }
 
 #ifdef TAM_DOS

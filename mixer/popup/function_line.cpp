@@ -65,10 +65,18 @@ void function_line(uint8_t mode) {
         // An adjuster has just returned: go where the key that left it says.
         if (current_item != MENU_EXIT && is_leaving_key(line_key)) {
             switch (line_key) {
-            case LINE_KEY_ENTER: line_adjusters[current_item](); break;
-            case LINE_KEY_ESC: go_to_exit(); break;
-            case LINE_KEY_UP: move_up(); break;
-            default: move_down(); break;
+            case LINE_KEY_ENTER:
+                line_adjusters[current_item]();
+                break;
+            case LINE_KEY_ESC:
+                go_to_exit();
+                break;
+            case LINE_KEY_UP:
+                move_up();
+                break;
+            default:
+                move_down();
+                break;
             }
             continue;
         }
@@ -76,14 +84,21 @@ void function_line(uint8_t mode) {
         // are handled first; the line closes once Exit shows and none waits.
         if (key_waiting()) {
             switch (leaving_code(read_key())) {
-            case LINE_KEY_ESC: go_to_exit(); break;
+            case LINE_KEY_ESC:
+                go_to_exit();
+                break;
             case LINE_KEY_ENTER:
                 line_adjusters[current_item]();
                 if (current_item == MENU_EXIT) finished = true;
                 break;
-            case LINE_KEY_UP: move_up(); break;
-            case LINE_KEY_DOWN: move_down(); break;
-            default: break;  // consumed
+            case LINE_KEY_UP:
+                move_up();
+                break;
+            case LINE_KEY_DOWN:
+                move_down();
+                break;
+            default:
+                break;  // consumed
             }
             continue;
         }

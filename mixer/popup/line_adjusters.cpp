@@ -32,8 +32,8 @@ struct Setting {
 
 // What tells one adjuster from another.
 struct AdjusterRules {
-    int16_t column;  // of the value field on row 24
-    const char* blank;  // clears the field in mode 13h
+    int16_t column;            // of the value field on row 24
+    const char* blank;         // clears the field in mode 13h
     const char* const* texts;  // indexed by the choice
     uint8_t (*step)(const Setting& s, bool left);
     // Runs after every key read, leaving or not.
@@ -137,7 +137,8 @@ void adjust_reset() { adjust(screen_mode, reset_rules, Setting{REG_RESET, 0, 0, 
 
 void adjust_fm_channel() {
     uint8_t v = mixer_read(REG_FM_OUTPUT, MIXER_PAUSE);
-    adjust(screen_mode, fm_steering_rules, Setting{REG_FM_OUTPUT, (uint8_t)(v >> 5 & 3), (uint8_t)(v & 0x0F), 0});
+    adjust(screen_mode, fm_steering_rules,
+           Setting{REG_FM_OUTPUT, (uint8_t)(v >> 5 & 3), (uint8_t)(v & 0x0F), 0});
 }
 
 void adjust_adc_channel() {

@@ -36,10 +36,14 @@ constexpr bool is_leaving_key(uint16_t code) {
 // The line_key code of a keystroke, 0 for a key that does not leave.
 constexpr uint16_t leaving_code(uint16_t key) {
     switch (key_char(key)) {
-    case KEY_ENTER: return LINE_KEY_ENTER;
-    case KEY_ESC: return LINE_KEY_ESC;
-    case 0: return (key_scan(key) == SCAN_UP || key_scan(key) == SCAN_DOWN) ? key_scan(key) : 0;
-    default: return 0;
+    case KEY_ENTER:
+        return LINE_KEY_ENTER;
+    case KEY_ESC:
+        return LINE_KEY_ESC;
+    case 0:
+        return (key_scan(key) == SCAN_UP || key_scan(key) == SCAN_DOWN) ? key_scan(key) : 0;
+    default:
+        return 0;
     }
 }
 

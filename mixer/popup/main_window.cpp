@@ -208,7 +208,7 @@ void run_function_line() {
 }  // namespace
 
 void (*const menu_handlers[12])() = {
-    card_reset_dialog, master_volume, voc_volume,     line_volume,   cd_volume,         mic_volume,
+    card_reset_dialog, master_volume,     voc_volume,      line_volume,    cd_volume,         mic_volume,
     fm_volume,         fm_steering_panel, adc_input_panel, adc_test_panel, stereo_mono_panel, exit_item,
 };
 

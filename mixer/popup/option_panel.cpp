@@ -18,7 +18,7 @@ constexpr int16_t OK_LAST_COLUMN = 45;
 constexpr int16_t BUTTON_LEFT = 51;
 constexpr int16_t BUTTON_RIGHT = 65;
 
-constexpr uint8_t ATTR_FRAME = 0x34;  // the frame and titles
+constexpr uint8_t ATTR_FRAME = 0x34;   // the frame and titles
 constexpr uint8_t ATTR_BUTTON = 0x31;  // "< OK >" and the button frames
 constexpr uint8_t ATTR_OPTION = 0x17;
 constexpr uint8_t ATTR_HOT_LETTER = 0x1B;
@@ -129,7 +129,8 @@ void draw_panel(const OptionPanel& panel) {
             draw_box(g.top, g.left, g.bottom, g.right, ATTR_FRAME);
             put_text(g.top, g.title_column, g.title, ATTR_FRAME);
         }
-        if (o.button) draw_box((int16_t)(o.row - 1), BUTTON_LEFT, (int16_t)(o.row + 1), BUTTON_RIGHT, ATTR_BUTTON);
+        if (o.button)
+            draw_box((int16_t)(o.row - 1), BUTTON_LEFT, (int16_t)(o.row + 1), BUTTON_RIGHT, ATTR_BUTTON);
         draw_option(o, false);
     }
 }

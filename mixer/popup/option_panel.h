@@ -13,9 +13,9 @@ struct PanelOption {
     // The hot letter's column. The letter shown there, in either case, is
     // the option's hot key.
     int16_t hot_column;
-    uint8_t group;   // the panel's first or second group of options
-    uint8_t value;   // the option's bits in the register (or the value of the switch)
-    uint8_t code;    // one more key that chooses the option (an arrow's scan code), 0 for none
+    uint8_t group;  // the panel's first or second group of options
+    uint8_t value;  // the option's bits in the register (or the value of the switch)
+    uint8_t code;   // one more key that chooses the option (an arrow's scan code), 0 for none
     // Up and Down choose this option from the option of its group with this
     // value, so they step through the group with wrap-around.
     uint8_t up_from, down_from;
@@ -37,14 +37,14 @@ struct OptionPanel {
     int16_t top;  // of the frame; "< OK >" is on the row below
     int16_t title_column;
     const char* title;
-    uint8_t reg;                // mixer register, or ADC_TEST_SWITCH
-    uint8_t group_mask[2];      // where each group's value lies in the register
-    uint8_t carried_mask;       // bits written back as they were read
+    uint8_t reg;            // mixer register, or ADC_TEST_SWITCH
+    uint8_t group_mask[2];  // where each group's value lies in the register
+    uint8_t carried_mask;   // bits written back as they were read
     // Keys are told apart by their character code, or by the scan code when
     // the character code is 0; otherwise hot keys go by the character code
     // and option codes by the scan code of keys without one.
     bool scan_code_as_key;
-    bool park_before_key;       // the pointer goes to the corner before a key is read
+    bool park_before_key;  // the pointer goes to the corner before a key is read
     const PanelOption* options;
     uint8_t option_count;
     const GroupFrame* second_group;  // drawn before the second group's options, or null

@@ -38,23 +38,28 @@ constexpr PanelOption adc_options[] = {
 };
 constexpr GroupFrame filter_frame = {20, 42, 22, 75, 55, "<FILTER>"};
 constexpr OptionPanel adc_panel = {
-    10, 50, "<ADC INPUT SELECT>", REG_ADC_INPUT, {0x06, 0x08}, 0x00, false, true, adc_options, 5, &filter_frame,
+    10,          50, "<ADC INPUT SELECT>", REG_ADC_INPUT, {0x06, 0x08}, 0x00, false, true,
+    adc_options, 5,  &filter_frame,
 };
 
 // The two-option panels know a key by one code, so "H" acts as Up and "P"
 // as Down.
 constexpr PanelOption adc_test_options[] = {
     {15, OPTION_COLUMN, "   O N       ", 55, 0, 1, SCAN_UP, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT, true},
-    {19, OPTION_COLUMN, "   O F F     ", 57, 0, 0, SCAN_DOWN, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT, true},
+    {19, OPTION_COLUMN, "   O F F     ", 57, 0, 0, SCAN_DOWN, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT,
+     true},
 };
 constexpr OptionPanel adc_test_switch_panel = {
-    12, 50, "<ADC INPUT TEST>", ADC_TEST_SWITCH, {0x01, 0x00}, 0x00, true, false, adc_test_options, 2, nullptr,
+    12, 50,      "<ADC INPUT TEST>", ADC_TEST_SWITCH, {0x01, 0x00}, 0x00, true, false, adc_test_options,
+    2,  nullptr,
 };
 
 // Bit 1 of register 0Eh; the whole byte is written.
 constexpr PanelOption output_options[] = {
-    {15, OPTION_COLUMN, " S T E R E O ", 53, 0, 0x02, SCAN_UP, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT, true},
-    {19, OPTION_COLUMN, "   M O N O   ", 55, 0, 0x00, SCAN_DOWN, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT, true},
+    {15, OPTION_COLUMN, " S T E R E O ", 53, 0, 0x02, SCAN_UP, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT,
+     true},
+    {19, OPTION_COLUMN, "   M O N O   ", 55, 0, 0x00, SCAN_DOWN, NO_VALUE, NO_VALUE, ZONE_LEFT, ZONE_RIGHT,
+     true},
 };
 constexpr OptionPanel output_panel = {
     12, 50, "<STEREO/MONO SET>", REG_OUTPUT_MODE, {0x02, 0x00}, 0x00, true, false, output_options, 2, nullptr,

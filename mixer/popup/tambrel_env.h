@@ -50,7 +50,8 @@ bool looks_like_psp(const Memory& mem, uint16_t seg) {
 // ROM, say), the interpreter is found by following the parent links from
 // our own PSP up to the PSP that is its own parent.
 template <class Memory>
-bool locate_master_environment(const Memory& mem, uint16_t int2e_segment, uint16_t own_psp, EnvironmentBlock* out) {
+bool locate_master_environment(const Memory& mem, uint16_t int2e_segment, uint16_t own_psp,
+                               EnvironmentBlock* out) {
     if (looks_like_psp(mem, int2e_segment) &&
         environment_block_at(mem, mem.read16(int2e_segment, PSP_ENVIRONMENT), out))
         return true;

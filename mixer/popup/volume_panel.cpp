@@ -139,7 +139,8 @@ void draw_panel(VolumePanel& p) {
     draw_box(5, 1, 20, 22, ATTR_OUTER_FRAME);
     draw_box(6, 2, 19, 21, ATTR_INNER_FRAME);
     for (int16_t c = LEFT_BAR; c <= RIGHT_BAR; c = (int16_t)(c + BAR_STRIDE))
-        if (p.stereo || c == MIDDLE_BAR) draw_box(MARKER_ROW, (int16_t)(c - 1), LETTER_ROW, (int16_t)(c + 2), ATTR_BAR_FRAME);
+        if (p.stereo || c == MIDDLE_BAR)
+            draw_box(MARKER_ROW, (int16_t)(c - 1), LETTER_ROW, (int16_t)(c + 2), ATTR_BAR_FRAME);
     put_text(5, 3, "< VOLUME CONTROL >", ATTR_TITLE);
     put_text(20, 9, "< OK >", ATTR_OK);
     // Left, right, then middle, each with its label and letter.

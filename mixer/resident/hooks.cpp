@@ -166,7 +166,7 @@ extern "C" int mux_body(IntFrame* f) {
 }
 
 RT_INT_STUB_CALL_UNLESS(timer_hook, timer_body, prev_int08, in_popup, popup_pending)
-RT_INT_STUB_IF_PORT(kbd_hook, kbd_body, prev_int09, in_popup, 0x60, hot_key+2)
+RT_INT_STUB_IF_PORT(kbd_hook, kbd_body, prev_int09, in_popup, 0x60, hot_key + 2)
 RT_COUNTING_PASS_STUB(disk_hook, disk_busy, disk_prev_int13)
 RT_INT_STUB_IF_SET(idle_hook, idle_body, prev_int28, popup_pending)
 RT_INT_STUB_IF_AH(mux_hook, mux_body, prev_int2f, mux_id)

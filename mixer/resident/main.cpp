@@ -136,8 +136,7 @@ void release_environment() {
 
 // Everything from the PSP up to the end of the pop-up stack stays.
 [[noreturn]] void stay_resident() {
-    uint16_t paragraphs =
-        (uint16_t)((own_segment() - own_psp) + ((popup_stack_top.off + 15u) >> 4));
+    uint16_t paragraphs = (uint16_t)((own_segment() - own_psp) + ((popup_stack_top.off + 15u) >> 4));
     Regs r = regs_init();
     r.ah = 0x4A;
     r.es = own_psp;

@@ -52,8 +52,12 @@ MouseCount mou_releases(uint16_t button) {
     return MouseCount{r.bx, (int16_t)r.cx, (int16_t)r.dx};
 }
 
-void mou_limit_x(int16_t smallest, int16_t largest) { mouse_call(0x07, 0, (uint16_t)smallest, (uint16_t)largest); }
-void mou_limit_y(int16_t smallest, int16_t largest) { mouse_call(0x08, 0, (uint16_t)smallest, (uint16_t)largest); }
+void mou_limit_x(int16_t smallest, int16_t largest) {
+    mouse_call(0x07, 0, (uint16_t)smallest, (uint16_t)largest);
+}
+void mou_limit_y(int16_t smallest, int16_t largest) {
+    mouse_call(0x08, 0, (uint16_t)smallest, (uint16_t)largest);
+}
 
 uint16_t mou_state_size() { return mouse_call(0x15).bx; }
 

@@ -44,7 +44,8 @@ void put_cell(int16_t row, int16_t column, uint8_t ch, uint8_t attribute) {
 void frame_edge(int16_t row, int16_t left, int16_t right, uint8_t first, uint8_t last, uint8_t attribute) {
     put_cell(row, left, first, attribute);
     int16_t column = (int16_t)(left + 1);
-    for (int16_t n = (int16_t)(right - left - 1); n > 0; --n) put_cell(row, column++, CH_HORIZONTAL, attribute);
+    for (int16_t n = (int16_t)(right - left - 1); n > 0; --n)
+        put_cell(row, column++, CH_HORIZONTAL, attribute);
     put_cell(row, column, last, attribute);
 }
 
@@ -71,7 +72,8 @@ void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t 
     frame_edge(bottom, left, right, CH_LOWER_LEFT, CH_LOWER_RIGHT, a);
     for (int16_t row = (int16_t)(top + 1); row < bottom; ++row) {
         put_cell(row, left, CH_VERTICAL, a);
-        for (int16_t column = (int16_t)(left + 1); column < right; ++column) put_cell(row, column, CH_BLANK, a);
+        for (int16_t column = (int16_t)(left + 1); column < right; ++column)
+            put_cell(row, column, CH_BLANK, a);
         put_cell(row, right, CH_VERTICAL, a);
     }
 }

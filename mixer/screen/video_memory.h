@@ -18,9 +18,7 @@ inline void video_write8(uint16_t offset, uint8_t value) {
 #else
 // The whole 64 KiB the text page's segment can address.
 extern uint8_t host_video_memory[0x10000];
-inline uint8_t video_read8(uint16_t offset) {
-    return host_video_memory[(uint16_t)(text_page.off + offset)];
-}
+inline uint8_t video_read8(uint16_t offset) { return host_video_memory[(uint16_t)(text_page.off + offset)]; }
 inline void video_write8(uint16_t offset, uint8_t value) {
     host_video_memory[(uint16_t)(text_page.off + offset)] = value;
 }

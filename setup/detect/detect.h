@@ -14,17 +14,17 @@
 #include "runtime/far.h"
 
 struct DetectState {
-    uint16_t base_port;         // base I/O address under test or found
-    volatile int16_t irq;       // line; -n while the interrupt test waits; 0 = failed
+    uint16_t base_port;            // base I/O address under test or found
+    volatile int16_t irq;          // line; -n while the interrupt test waits; 0 = failed
     volatile int16_t dma_channel;  // channel; bit 15 = interrupt seen during the test; -1 = failed
-    uint16_t irq_vector;        // vector of `irq`
-    uint16_t pic_mask_port;     // mask register of the controller serving `irq`
-    uint8_t irq_mask_bit;       // bit of `irq` in that register
-    uint8_t saved_pic_mask;     // mask register as it was before the interrupt test
-    uint16_t dma_address_port;  // address register of the channel; count is the next port
-    uint8_t dma_page_port;      // page register of the channel
-    uint16_t fm_index_delay;    // busy-loop iterations after an FM index write
-    uint16_t fm_data_delay;     // busy-loop iterations after an FM data write
+    uint16_t irq_vector;           // vector of `irq`
+    uint16_t pic_mask_port;        // mask register of the controller serving `irq`
+    uint8_t irq_mask_bit;          // bit of `irq` in that register
+    uint8_t saved_pic_mask;        // mask register as it was before the interrupt test
+    uint16_t dma_address_port;     // address register of the channel; count is the next port
+    uint8_t dma_page_port;         // page register of the channel
+    uint16_t fm_index_delay;       // busy-loop iterations after an FM index write
+    uint16_t fm_data_delay;        // busy-loop iterations after an FM data write
 };
 
 extern DetectState detect_state;

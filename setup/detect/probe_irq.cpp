@@ -86,6 +86,9 @@ int16_t probe_irq() {
 
     outb(detect_state.pic_mask_port, detect_state.saved_pic_mask);
     set_vector(detect_state.irq_vector, old_vector);
-    if (enabled_on_entry) sti(); else cli();
+    if (enabled_on_entry)
+        sti();
+    else
+        cli();
     return detect_state.irq;
 }

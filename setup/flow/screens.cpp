@@ -34,7 +34,8 @@ constexpr char CH_HDR_BOTTOM_LEFT = (char)0xC8, CH_HDR_BOTTOM_RIGHT = (char)0xBC
 constexpr char CH_HDR_VERTICAL = (char)0xBA;
 
 constexpr const char* HEADER_TITLE = "Tambrel Pro Environment Setup Program   Version %d.%02d";
-constexpr const char* HEADER_NOTICE = "Records the card's I/O address, interrupt and DMA channel in AUTOEXEC.BAT";
+constexpr const char* HEADER_NOTICE =
+    "Records the card's I/O address, interrupt and DMA channel in AUTOEXEC.BAT";
 constexpr const char* ENTER_PROMPT = " Press [Enter] to continue ";
 constexpr const char* KEY_HELP = "\x18\x19\x1B\x1A - change option [Enter] - select  [Esc] - exit";
 

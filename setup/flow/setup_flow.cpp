@@ -51,16 +51,28 @@ constexpr int TESTING_TITLE = 0;
 constexpr int TESTING_LAST = 5;
 
 const char* port_testing_box[TESTING_LINES] = {
-    testing_title, "", "If another adaptor card on the system uses the same I/O address,",
-    "this program may halt.", "", nullptr,
+    testing_title,
+    "",
+    "If another adaptor card on the system uses the same I/O address,",
+    "this program may halt.",
+    "",
+    nullptr,
 };
 const char* irq_testing_box[TESTING_LINES] = {
-    testing_title, "", "If another adaptor card on the system uses the same interrupt,",
-    "this program may halt.", "", nullptr,
+    testing_title,
+    "",
+    "If another adaptor card on the system uses the same interrupt,",
+    "this program may halt.",
+    "",
+    nullptr,
 };
 const char* dma_testing_box[TESTING_LINES] = {
-    testing_title, "", "If another adaptor card on the system uses the same DMA channel,",
-    "this program may halt.", "", nullptr,
+    testing_title,
+    "",
+    "If another adaptor card on the system uses the same DMA channel,",
+    "this program may halt.",
+    "",
+    nullptr,
 };
 
 // Everything in which the three steps differ.
@@ -73,7 +85,7 @@ struct SetupStep {
     int scan_count;
     const char** testing_box;
     const char* advice;
-    const char* const* error_box;  // ERROR_LINES lines
+    const char* const* error_box;      // ERROR_LINES lines
     const char* const* not_found_box;  // NOT_FOUND_LINES lines
     const char* result_format;
     int16_t (*try_value)(int16_t);
@@ -102,20 +114,31 @@ const char* const port_error_box[ERROR_LINES] = {
     SUPPORT_FIRST,
     SUPPORT_SECOND,
 };
-const char* const port_not_found_box[NOT_FOUND_LINES] = {
-    "Hardware card cannot be detected.", "", SUPPORT_FIRST, SUPPORT_SECOND};
+const char* const port_not_found_box[NOT_FOUND_LINES] = {"Hardware card cannot be detected.", "",
+                                                         SUPPORT_FIRST, SUPPORT_SECOND};
 
 int16_t try_port_value(int16_t port) { return (int16_t)try_port((uint16_t)port); }
 
 const SetupStep port_step = {
-    port_menu, 5, port_values, 1, port_scan, 2, port_testing_box, PORT_ADVICE, port_error_box,
-    port_not_found_box, "Base I/O address is at %03X Hex.", try_port_value, 0,
+    port_menu,
+    5,
+    port_values,
+    1,
+    port_scan,
+    2,
+    port_testing_box,
+    PORT_ADVICE,
+    port_error_box,
+    port_not_found_box,
+    "Base I/O address is at %03X Hex.",
+    try_port_value,
+    0,
 };
 
 // ---- interrupt line ----
 
-const char* const irq_menu[] = {"~DAC Interrupt", "", "Interrupt 2", "Interrupt 5", "Interrupt 7 (Default)",
-                                "Interrupt 10", "Auto Scan"};
+const char* const irq_menu[] = {
+    "~DAC Interrupt", "", "Interrupt 2", "Interrupt 5", "Interrupt 7 (Default)", "Interrupt 10", "Auto Scan"};
 const int16_t irq_values[] = {2, 5, 7, 10};
 const int16_t irq_scan[] = {7, 10, 2, 5};
 constexpr const char* IRQ_ADVICE = "Turn off the system and change the jumper to another interrupt.";
@@ -132,18 +155,29 @@ const char* const irq_error_box[ERROR_LINES] = {
     SUPPORT_FIRST,
     SUPPORT_SECOND,
 };
-const char* const irq_not_found_box[NOT_FOUND_LINES] = {
-    "Interrupt cannot be detected.", "", SUPPORT_FIRST, SUPPORT_SECOND};
+const char* const irq_not_found_box[NOT_FOUND_LINES] = {"Interrupt cannot be detected.", "", SUPPORT_FIRST,
+                                                        SUPPORT_SECOND};
 
 const SetupStep irq_step = {
-    irq_menu, 7, irq_values, 3, irq_scan, 4, irq_testing_box, IRQ_ADVICE, irq_error_box,
-    irq_not_found_box, "Interrupt is at interrupt %d.", try_irq, 0,
+    irq_menu,
+    7,
+    irq_values,
+    3,
+    irq_scan,
+    4,
+    irq_testing_box,
+    IRQ_ADVICE,
+    irq_error_box,
+    irq_not_found_box,
+    "Interrupt is at interrupt %d.",
+    try_irq,
+    0,
 };
 
 // ---- DMA channel ----
 
-const char* const dma_menu[] = {"~DAC DMA Channel", "", "Channel 0", "Channel 1 (Default)", "Channel 3",
-                                "Auto Scan"};
+const char* const dma_menu[] = {"~DAC DMA Channel",    "",          "Channel 0",
+                                "Channel 1 (Default)", "Channel 3", "Auto Scan"};
 const int16_t dma_values[] = {0, 1, 3};
 const int16_t dma_scan[] = {1, 3, 0};
 constexpr const char* DMA_ADVICE = "Turn off the system and change the jumper to another DMA channel.";
@@ -160,12 +194,23 @@ const char* const dma_error_box[ERROR_LINES] = {
     SUPPORT_FIRST,
     SUPPORT_SECOND,
 };
-const char* const dma_not_found_box[NOT_FOUND_LINES] = {
-    "DMA Channel cannot be detected.", "", SUPPORT_FIRST, SUPPORT_SECOND};
+const char* const dma_not_found_box[NOT_FOUND_LINES] = {"DMA Channel cannot be detected.", "", SUPPORT_FIRST,
+                                                        SUPPORT_SECOND};
 
 const SetupStep dma_step = {
-    dma_menu, 6, dma_values, 2, dma_scan, 3, dma_testing_box, DMA_ADVICE, dma_error_box,
-    dma_not_found_box, "DMA Channel is at channel %d.", try_dma, -1,
+    dma_menu,
+    6,
+    dma_values,
+    2,
+    dma_scan,
+    3,
+    dma_testing_box,
+    DMA_ADVICE,
+    dma_error_box,
+    dma_not_found_box,
+    "DMA Channel is at channel %d.",
+    try_dma,
+    -1,
 };
 
 // One step: the menu until a chosen value passes its test, or one scan.

@@ -22,9 +22,9 @@ int choose_dma();        // 1 when a channel was found
 
 // One candidate: its testing box, then its test. The box's last line is
 // set by the caller (advice for a chosen value, "run again" in a scan).
-uint16_t try_port(uint16_t port);   // the port, or 0
-int16_t try_irq(int16_t n);         // the line, or 0
-int16_t try_dma(int16_t channel);   // the channel, or -1
+uint16_t try_port(uint16_t port);  // the port, or 0
+int16_t try_irq(int16_t n);        // the line, or 0
+int16_t try_dma(int16_t channel);  // the channel, or -1
 
 // A one-line result box in yellow on blue, waiting for Enter.
 void show_found(const char* format, int value);

@@ -180,10 +180,12 @@ int update_autoexec() {
 
     char value[ENV_VALUE_SIZE];
     format_env_value(value, sizeof value, detect_state.base_port, detect_state.irq, detect_state.dma_channel);
-    int edit = set_line_value(text, ENV_LINE_PATTERN, nullptr, value, ValueWhere::AfterPattern, ValueWhich::Last);
+    int edit =
+        set_line_value(text, ENV_LINE_PATTERN, nullptr, value, ValueWhere::AfterPattern, ValueWhich::Last);
     if (edit == TEXT_NOT_FOUND) {
         char line[ENV_LINE_SIZE];
-        format_env_line(line, sizeof line, detect_state.base_port, detect_state.irq, detect_state.dma_channel);
+        format_env_line(line, sizeof line, detect_state.base_port, detect_state.irq,
+                        detect_state.dma_channel);
         edit = insert_line(text, line, nullptr, InsertPlace::AtStart);
         if (edit == TEXT_OK) {
             line[rt_strlen(line) - 1] = 0;  // shown without its line feed

@@ -17,8 +17,8 @@ constexpr int LOAD_FAILED = 1;      // it exists but cannot be opened or read
 constexpr int LOAD_NOT_TEXT = 2;    // it holds a zero byte, which the text cannot keep
 
 // save_text_file results.
-constexpr int SAVE_OK = 0;             // written, the old file is the backup
-constexpr int SAVE_FAILED = 1;         // not written; AUTOEXEC.BAT is the old file
+constexpr int SAVE_OK = 0;                // written, the old file is the backup
+constexpr int SAVE_FAILED = 1;            // not written; AUTOEXEC.BAT is the old file
 constexpr int SAVE_FAILED_IN_BACKUP = 2;  // not written; the old file could only be kept as the backup
 
 // The largest text a file may hold: its length and the terminating zero

@@ -29,7 +29,7 @@ bool dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);
 bool dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);
 // 42h: moves the file position; *position gets the new one.
 bool dos_seek(uint16_t handle, uint8_t origin, uint32_t offset, uint32_t* position);
-bool dos_delete(const char* path);                                   // 41h
-bool dos_get_attributes(const char* path, uint8_t* attributes);      // 4300h
-bool dos_set_attributes(const char* path, uint8_t attributes);       // 4301h
-bool dos_rename(const char* old_path, const char* new_path);         // 56h
+bool dos_delete(const char* path);                               // 41h
+bool dos_get_attributes(const char* path, uint8_t* attributes);  // 4300h
+bool dos_set_attributes(const char* path, uint8_t attributes);   // 4301h
+bool dos_rename(const char* old_path, const char* new_path);     // 56h

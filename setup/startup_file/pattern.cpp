@@ -57,9 +57,9 @@ MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
     }
 
     const uint16_t len = line_length(line);
-    uint16_t pos = 0;       // text position
-    bool begun = false;     // has the current attempt begun?
-    uint16_t start = 0;     // where it began
+    uint16_t pos = 0;    // text position
+    bool begun = false;  // has the current attempt begun?
+    uint16_t start = 0;  // where it began
     const char* p = pattern;
 
     while (*p) {

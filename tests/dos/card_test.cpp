@@ -27,7 +27,8 @@
 namespace {
 
 uint16_t base = 0x220;
-constexpr uint16_t kReset = 0x06, kFmIndex = 0x08, kFmData = 0x09, kRead = 0x0A, kWrite = 0x0C, kStatus = 0x0E;
+constexpr uint16_t kReset = 0x06, kFmIndex = 0x08, kFmData = 0x09, kRead = 0x0A, kWrite = 0x0C,
+                   kStatus = 0x0E;
 constexpr uint16_t kMixerIndex = 0x04, kMixerData = 0x05;
 
 void pause(uint16_t n) {
@@ -54,8 +55,10 @@ void dsp_reset() {
     pause(100);
     outb((uint16_t)(base + kReset), 0);
     int b = dsp_read();
-    if (b == 0xAA) put_line("reset=AA");
-    else put_line("reset=none");
+    if (b == 0xAA)
+        put_line("reset=AA");
+    else
+        put_line("reset=none");
 }
 
 void fm_write(uint8_t reg, uint8_t v) {
@@ -130,8 +133,10 @@ Hook hook(uint8_t line) {
     // is acknowledged before the line opens.
     (void)inb((uint16_t)(base + kStatus));
     table_set_vector(h.vector, far_address_of(card_isr));
-    if (line < 8) outb(0x21, (uint8_t)(h.master & ~(1u << line)));
-    else outb(0xA1, (uint8_t)(h.slave & ~(1u << (line - 8))));
+    if (line < 8)
+        outb(0x21, (uint8_t)(h.master & ~(1u << line)));
+    else
+        outb(0xA1, (uint8_t)(h.slave & ~(1u << (line - 8))));
     sti();
     return h;
 }
@@ -194,7 +199,7 @@ void dma_test(uint8_t channel, uint8_t line) {
     dsp_write(0x00);
     dsp_write(0x00);
     wait_ticks(3);
-    uint8_t status = inb(0x08);   // terminal count bits, cleared by the read
+    uint8_t status = inb(0x08);  // terminal count bits, cleared by the read
     // The mask register cannot be read on this controller; a second request
     // would move the address. Read the address back instead: one byte on.
     outb(0x0C, 0);
@@ -209,8 +214,8 @@ void dma_test(uint8_t channel, uint8_t line) {
         outb((uint16_t)(base + kReset), 0);
         (void)dsp_read();
     }
-    put_linef("dma=%d count=%d byte=%02X tc=%d moved=%d", channel, isr_count, dma_byte, (status >> channel) & 1,
-              (uint16_t)(addr - (uint16_t)linear));
+    put_linef("dma=%d count=%d byte=%02X tc=%d moved=%d", channel, isr_count, dma_byte,
+              (status >> channel) & 1, (uint16_t)(addr - (uint16_t)linear));
 }
 
 // ---- arguments -------------------------------------------------------------
@@ -240,8 +245,13 @@ int dos_main(int argc, char** argv) {
         uint16_t x = 0, y = 0;
         bool ok = true;
         switch (kind) {
-        case 'B': ok = number(a, 16, &x) && !*a; if (ok) base = x; break;
-        case 'R': dsp_reset(); break;
+        case 'B':
+            ok = number(a, 16, &x) && !*a;
+            if (ok) base = x;
+            break;
+        case 'R':
+            dsp_reset();
+            break;
         case 'V': {
             dsp_write(0xE1);
             int hi = dsp_read(), lo = dsp_read();
@@ -257,10 +267,20 @@ int dos_main(int argc, char** argv) {
             dsp_write(0x20);
             put_linef("sample=%02X", dsp_read() & 0xFF);
             break;
-        case 'F': fm_timer("fm1", 0x02, 0x21, 200); break;
-        case 'G': fm_timer("fm2", 0x03, 0x42, 800); break;
-        case 'I': ok = number(a, 10, &x) && !*a && x < 16; if (ok) irq_test((uint8_t)x); break;
-        case 'N': ok = number(a, 10, &x) && !*a && x < 16; if (ok) quiet_test((uint8_t)x); break;
+        case 'F':
+            fm_timer("fm1", 0x02, 0x21, 200);
+            break;
+        case 'G':
+            fm_timer("fm2", 0x03, 0x42, 800);
+            break;
+        case 'I':
+            ok = number(a, 10, &x) && !*a && x < 16;
+            if (ok) irq_test((uint8_t)x);
+            break;
+        case 'N':
+            ok = number(a, 10, &x) && !*a && x < 16;
+            if (ok) quiet_test((uint8_t)x);
+            break;
         case 'D':
             ok = number(a, 10, &x) && *a++ == ',' && number(a, 10, &y) && !*a && x < 4 && y < 16;
             if (ok) dma_test((uint8_t)x, (uint8_t)y);
@@ -282,7 +302,9 @@ int dos_main(int argc, char** argv) {
                 put_linef("mixer%02X=%02X", x, inb((uint16_t)(base + kMixerData)));
             }
             break;
-        default: ok = false; break;
+        default:
+            ok = false;
+            break;
         }
         if (!ok) {
             put_linef("unknown argument %s", argv[i]);

@@ -32,10 +32,14 @@ bool parse_number(const char* s, uint16_t base, uint16_t* out) {
     if (!*s) return false;
     for (; *s; ++s) {
         uint16_t d;
-        if (*s >= '0' && *s <= '9') d = (uint16_t)(*s - '0');
-        else if (base == 16 && *s >= 'A' && *s <= 'F') d = (uint16_t)(*s - 'A' + 10);
-        else if (base == 16 && *s >= 'a' && *s <= 'f') d = (uint16_t)(*s - 'a' + 10);
-        else return false;
+        if (*s >= '0' && *s <= '9')
+            d = (uint16_t)(*s - '0');
+        else if (base == 16 && *s >= 'A' && *s <= 'F')
+            d = (uint16_t)(*s - 'A' + 10);
+        else if (base == 16 && *s >= 'a' && *s <= 'f')
+            d = (uint16_t)(*s - 'a' + 10);
+        else
+            return false;
         v = (uint16_t)(v * base + d);
     }
     *out = v;
@@ -66,38 +70,39 @@ int dos_main(int argc, char** argv) {
         uint16_t value;
         if (!parse_number(arg + 1, (kind == 'P' || kind == 'M') ? 16 : 10, &value)) kind = '?';
         switch (kind) {
-            case 'P': {
-                detect_state.base_port = value;
-                Around a = before();
-                uint16_t result = probe_port();
-                put_linef("port=%03X result=%d table=%s pic=%02X,%02X->%02X,%02X", value, result,
-                          table_kept() ? "kept" : "changed", a.master_before, a.slave_before, inb(0x21), inb(0xA1));
-                break;
-            }
-            case 'M':
-                outb(0xA1, (uint8_t)(value >> 8));
-                outb(0x21, (uint8_t)value);
-                break;
-            case 'I':
-            case 'C': {
-                detect_state.irq = (int16_t)value;
-                Around a = before();
-                if (kind == 'C') cli();
-                int16_t result = probe_irq();
-                report(kind == 'C' ? "irqcli" : "irq", value, result, a);
-                sti();
-                break;
-            }
-            case 'D': {
-                detect_state.dma_channel = (int16_t)value;
-                Around a = before();
-                int16_t result = probe_dma();
-                report("dma", value, result, a);
-                break;
-            }
-            default:
-                put_linef("unknown argument %s", arg);
-                return 2;
+        case 'P': {
+            detect_state.base_port = value;
+            Around a = before();
+            uint16_t result = probe_port();
+            put_linef("port=%03X result=%d table=%s pic=%02X,%02X->%02X,%02X", value, result,
+                      table_kept() ? "kept" : "changed", a.master_before, a.slave_before, inb(0x21),
+                      inb(0xA1));
+            break;
+        }
+        case 'M':
+            outb(0xA1, (uint8_t)(value >> 8));
+            outb(0x21, (uint8_t)value);
+            break;
+        case 'I':
+        case 'C': {
+            detect_state.irq = (int16_t)value;
+            Around a = before();
+            if (kind == 'C') cli();
+            int16_t result = probe_irq();
+            report(kind == 'C' ? "irqcli" : "irq", value, result, a);
+            sti();
+            break;
+        }
+        case 'D': {
+            detect_state.dma_channel = (int16_t)value;
+            Around a = before();
+            int16_t result = probe_dma();
+            report("dma", value, result, a);
+            break;
+        }
+        default:
+            put_linef("unknown argument %s", arg);
+            return 2;
         }
     }
     return 0;

@@ -39,11 +39,13 @@ int dos_main(int argc, char** argv) {
         intcall(0x16, &r, &r);
         uint8_t shift = r.al;
         char line[96];
-        uint16_t n = rt_format(line, sizeof line, "key %04X shift %02X bytes", (unsigned)key, (unsigned)shift);
+        uint16_t n =
+            rt_format(line, sizeof line, "key %04X shift %02X bytes", (unsigned)key, (unsigned)shift);
         asm volatile("cli");
         uint16_t seen = keys_seen_count;
         for (uint16_t j = 0; j < seen && j < sizeof keys_seen && n < 90; ++j)
-            n = (uint16_t)(n + rt_format(line + n, (uint16_t)(sizeof line - n), " %02X", (unsigned)keys_seen[j]));
+            n = (uint16_t)(n +
+                           rt_format(line + n, (uint16_t)(sizeof line - n), " %02X", (unsigned)keys_seen[j]));
         keys_seen_count = 0;
         asm volatile("sti");
         put_line(line);

@@ -13,8 +13,8 @@ FarPtr crit_no_prev;
 FarPtr crit_indos;
 FarPtr crit_flag;
 volatile uint16_t crit_calls;
-volatile uint16_t crit_ax;       // AH flags, AL drive
-volatile uint16_t crit_di;       // error code
+volatile uint16_t crit_ax;  // AH flags, AL drive
+volatile uint16_t crit_di;  // error code
 volatile uint16_t crit_flag_seen;
 volatile uint16_t crit_indos_seen;
 char crit_name[] = "CRIT.TXT";

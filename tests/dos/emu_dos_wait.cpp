@@ -32,7 +32,8 @@ extern "C" int wait_idle_body(IntFrame*) {
 RT_INT_STUB(wait_int28, wait_idle_body, wait_prev_int28)
 
 int dos_main(int argc, char** argv) {
-    if (argc > 0 && argv[0][0] == '/' && (argv[0][1] | 0x20) == 'b') dos_set_vector(0x23, far_address_of(wait_int23));
+    if (argc > 0 && argv[0][0] == '/' && (argv[0][1] | 0x20) == 'b')
+        dos_set_vector(0x23, far_address_of(wait_int23));
     Regs r = regs_init();
     r.ah = 0x34;
     intcall(0x21, &r, &r);
@@ -45,7 +46,7 @@ int dos_main(int argc, char** argv) {
     intcall(0x21, &r, &r);
     dos_set_vector(0x28, wait_prev_int28);
     put_line("");
-    put_linef("key %c after %d idle calls, InDOS %d to %d", r.al, (int)wait_idle_calls,
-              (int)wait_indos_min, (int)wait_indos_max);
+    put_linef("key %c after %d idle calls, InDOS %d to %d", r.al, (int)wait_idle_calls, (int)wait_indos_min,
+              (int)wait_indos_max);
     return wait_idle_calls > 0 ? 0 : 1;
 }

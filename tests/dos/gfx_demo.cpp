@@ -24,7 +24,7 @@ struct Mode {
     uint16_t width, height, colours, char_height;
 };
 constexpr Mode kModes[] = {
-    {0x04, 320, 200, 4, 8}, {0x05, 320, 200, 4, 8}, {0x06, 640, 200, 2, 8},   {0x0D, 320, 200, 16, 8},
+    {0x04, 320, 200, 4, 8},  {0x05, 320, 200, 4, 8},   {0x06, 640, 200, 2, 8},   {0x0D, 320, 200, 16, 8},
     {0x0E, 640, 200, 16, 8}, {0x10, 640, 350, 16, 14}, {0x12, 640, 480, 16, 16}, {0x13, 320, 200, 256, 8},
 };
 
@@ -61,8 +61,8 @@ const char kText[] = "XOR over the picture";
 
 void xor_text() {
     Regs r = regs_init();
-    r.ax = 0x1301;   // string of characters, cursor moved
-    r.bx = 0x008F;   // page 0, colour 0Fh by exclusive-or
+    r.ax = 0x1301;  // string of characters, cursor moved
+    r.bx = 0x008F;  // page 0, colour 0Fh by exclusive-or
     r.cx = sizeof kText - 1;
     r.dx = (uint16_t)(24 << 8 | 1);
     r.bp = (uint16_t)(uintptr_t)kText;
@@ -99,7 +99,8 @@ void draw(const Mode& m) {
     // Stripes through row 24's cells, so text drawn there lies on a picture.
     const uint16_t y0 = (uint16_t)(24 * m.char_height);
     for (uint16_t y = (uint16_t)(y0 + 1); y < y0 + m.char_height - 1; y = (uint16_t)(y + 2))
-        for (uint16_t x = 1; x + 1 < w; x = (uint16_t)(x + 3)) pixel(x, y, colour_of(m, (uint16_t)(x / 3 + 1)));
+        for (uint16_t x = 1; x + 1 < w; x = (uint16_t)(x + 3))
+            pixel(x, y, colour_of(m, (uint16_t)(x / 3 + 1)));
 }
 
 int hex(char c) {
@@ -127,8 +128,10 @@ int dos_main(int argc, char** argv) {
     bool keep = false, xored = false;
     for (int i = 1; i < argc; ++i) {
         char f = rt_toupper(argv[i][0]);
-        if (f == 'K' && !argv[i][1]) keep = true;
-        else if (f == 'X' && !argv[i][1]) xored = true;
+        if (f == 'K' && !argv[i][1])
+            keep = true;
+        else if (f == 'X' && !argv[i][1])
+            xored = true;
         else {
             put_line("usage: GFXDEMO MODE [K] [X]");
             return 2;

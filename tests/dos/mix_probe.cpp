@@ -99,7 +99,7 @@ int spin() {
     // An error of our own for DOS to keep: open a file that is not there.
     r = regs_init();
     r.ax = 0x3D00;
-    r.dx = (uint16_t)(uintptr_t)"NOSUCH.FIL";
+    r.dx = (uint16_t)(uintptr_t) "NOSUCH.FIL";
     intcall(0x21, &r, &r);
 
     Context before = read_context();
@@ -110,8 +110,8 @@ int spin() {
     same("PSP", before.psp == after.psp);
     same("INT 23h", before.int23 == after.int23);
     same("INT 24h", before.int24 == after.int24);
-    same("extended error", before.err_ax == after.err_ax && before.err_bx == after.err_bx &&
-                               before.err_cx == after.err_cx);
+    same("extended error",
+         before.err_ax == after.err_ax && before.err_bx == after.err_bx && before.err_cx == after.err_cx);
     put_linef("INT 23h calls %d, INT 24h calls %d", probe_int23_calls, probe_int24_calls);
     report_keyboard();
     return 0;
@@ -165,8 +165,8 @@ int mux(int argc, char** argv) {
     r.di = 0xD1D1;
     r.bp = 0xB9B9;
     intcall(0x2F, &r, &r);
-    put_linef("AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X BP=%04X DS=%s ES=%s", r.ax, r.bx, r.cx,
-              r.dx, r.si, r.di, r.bp, r.ds == own_segment() ? "same" : "CHANGED",
+    put_linef("AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X BP=%04X DS=%s ES=%s", r.ax, r.bx, r.cx, r.dx,
+              r.si, r.di, r.bp, r.ds == own_segment() ? "same" : "CHANGED",
               r.es == own_segment() ? "same" : "CHANGED");
     return 0;
 }

@@ -52,7 +52,9 @@ bool number(const char*& s, uint16_t* out) {
     return s != start;
 }
 
-bool pair(const char* s, uint16_t* a, uint16_t* b) { return number(s, a) && *s++ == ',' && number(s, b) && !*s; }
+bool pair(const char* s, uint16_t* a, uint16_t* b) {
+    return number(s, a) && *s++ == ',' && number(s, b) && !*s;
+}
 
 void wait_key() {
     Regs r = regs_init();
@@ -89,14 +91,21 @@ int dos_main(int argc, char** argv) {
             put_linef("reset=%X buttons=%d", r.ax, r.bx);
             break;
         }
-        case 'S': mouse(0x01); break;
-        case 'H': mouse(0x02); break;
+        case 'S':
+            mouse(0x01);
+            break;
+        case 'H':
+            mouse(0x02);
+            break;
         case 'Q': {
             Regs r = mouse(0x03);
             put_linef("pos=%d,%d buttons=%d", r.cx, r.dx, r.bx);
             break;
         }
-        case 'M': ok = pair(a, &x, &y); if (ok) mouse(0x04, 0, x, y); break;
+        case 'M':
+            ok = pair(a, &x, &y);
+            if (ok) mouse(0x04, 0, x, y);
+            break;
         case 'P':
         case 'U': {
             ok = number(a, &x) && !*a && x < 2;
@@ -105,9 +114,17 @@ int dos_main(int argc, char** argv) {
             put_linef("%s%d=%d at=%d,%d", kind == 'P' ? "presses" : "releases", x, r.bx, r.cx, r.dx);
             break;
         }
-        case 'X': ok = pair(a, &x, &y); if (ok) mouse(0x07, 0, x, y); break;
-        case 'Y': ok = pair(a, &x, &y); if (ok) mouse(0x08, 0, x, y); break;
-        case 'Z': put_linef("state=%d", mouse(0x15).bx); break;
+        case 'X':
+            ok = pair(a, &x, &y);
+            if (ok) mouse(0x07, 0, x, y);
+            break;
+        case 'Y':
+            ok = pair(a, &x, &y);
+            if (ok) mouse(0x08, 0, x, y);
+            break;
+        case 'Z':
+            put_linef("state=%d", mouse(0x15).bx);
+            break;
         case 'V':
         case 'L': {
             Regs r = regs_init();
@@ -116,7 +133,9 @@ int dos_main(int argc, char** argv) {
             intcall(0x33, &r, &r);
             break;
         }
-        default: ok = false; break;
+        default:
+            ok = false;
+            break;
         }
         if (!ok) {
             put_linef("unknown argument %s", argv[i]);

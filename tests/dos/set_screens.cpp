@@ -32,9 +32,12 @@ bool parse_number(const char* s, uint16_t base, uint16_t* out) {
     for (; *s; ++s) {
         char c = rt_toupper(*s);
         uint16_t d;
-        if (c >= '0' && c <= '9') d = (uint16_t)(c - '0');
-        else if (base == 16 && c >= 'A' && c <= 'F') d = (uint16_t)(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = (uint16_t)(c - '0');
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = (uint16_t)(c - 'A' + 10);
+        else
+            return false;
         v = (uint16_t)(v * base + d);
     }
     *out = v;

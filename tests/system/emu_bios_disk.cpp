@@ -40,7 +40,7 @@ TEST(BiosDisk, ASlowCallLetsKeysInMeanwhile) {
 
 TEST(BiosDisk, FailureComesBackWithCarryAndStatus) {
     emu::MachineOptions o;
-    o.disk.fail_status = 0x80;   // time-out: drive not ready
+    o.disk.fail_status = 0x80;  // time-out: drive not ready
     GuestRun g(o);
     g.start(read_sectors());
     ASSERT_TRUE(g.run());

@@ -28,8 +28,8 @@ Asm read_key_program(std::uint8_t fn) {
 
 struct KeyCase {
     const char* combo;
-    std::uint16_t fn00;   // INT 16h AH=00h
-    std::uint16_t fn10;   // INT 16h AH=10h
+    std::uint16_t fn00;  // INT 16h AH=00h
+    std::uint16_t fn10;  // INT 16h AH=10h
 };
 
 }  // namespace
@@ -67,11 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"RAlt+1", 0x7800, 0x7800}, KeyCase{"RCtrl+C", 0x2E03, 0x2E03}));
 
 TEST(BiosKeyboard, ShiftStateFollowsHeldKeys) {
-    struct Step { const char* down; std::uint8_t state; std::uint8_t ext; };
-    const Step steps[] = {{"Alt", 0x08, 0x02}, {"Ctrl", 0x0C, 0x03}, {"Shift", 0x0E, 0x03}, {"RShift", 0x0F, 0x03}};
+    struct Step {
+        const char* down;
+        std::uint8_t state;
+        std::uint8_t ext;
+    };
+    const Step steps[] = {
+        {"Alt", 0x08, 0x02}, {"Ctrl", 0x0C, 0x03}, {"Shift", 0x0E, 0x03}, {"RShift", 0x0F, 0x03}};
     GuestRun g;
     Asm a(0x100);
-    a.sti().label("l").mov8(AH, 0x02).int_(0x16).mov_r16(BX, AX).mov8(AH, 0x12).int_(0x16).int_(0xF0).hlt().jmp("l");
+    a.sti()
+        .label("l")
+        .mov8(AH, 0x02)
+        .int_(0x16)
+        .mov_r16(BX, AX)
+        .mov8(AH, 0x12)
+        .int_(0x16)
+        .int_(0xF0)
+        .hlt()
+        .jmp("l");
     g.start(a);
     for (const auto& s : steps) {
         g.m.keyboard().send(emu::make_bytes(*emu::key_by_name(s.down)));
@@ -94,7 +108,7 @@ TEST(BiosKeyboard, AHookAndTheBiosReadTheSameByteAtPort60h) {
     Asm a(0x100);
     a.jmp("main");
     a.label("hook").push(AX).in_al(0x60).mov8(AH, 0).int_(0xF0).pop(AX);
-    a.db({0x2E, 0xFF, 0x2E}).dw(0x0080);   // jmp far [cs:0080]
+    a.db({0x2E, 0xFF, 0x2E}).dw(0x0080);  // jmp far [cs:0080]
     a.label("main").set_vector(0x09, "hook", GuestRun::kSeg);
     a.sti().mov8(AH, 0x00).int_(0x16).int_(0xF0).int_(0xF1);
     g.start(a);
@@ -181,7 +195,7 @@ TEST(BiosKeyboard, CtrlAltDelRestartsTheMachine) {
     g.start(a);
     g.m.run_for(1 * ms);
     const std::uint8_t marker = 0x55;
-    g.m.write_linear(0x10FFF0, &marker, 1);   // above 1 MiB: nothing else uses it
+    g.m.write_linear(0x10FFF0, &marker, 1);  // above 1 MiB: nothing else uses it
     press(g, "Ctrl+Alt+Del");
     // The reset entry ran: memory cleared, the warm boot flag set.
     std::uint8_t after = 0xFF;
@@ -193,7 +207,7 @@ TEST(BiosKeyboard, CtrlAltDelRestartsTheMachine) {
 TEST(KeyboardController, APollingProgramWithTheLineMaskedGetsEveryByte) {
     GuestRun g;
     Asm a(0x100);
-    a.in_al(0x21).db({0x0C, 0x02}).out_al(0x21).sti();   // mask IRQ 1
+    a.in_al(0x21).db({0x0C, 0x02}).out_al(0x21).sti();  // mask IRQ 1
     a.mov(CX, 4).label("next").label("wait").in_al(0x64).test_al(0x01).jz("wait");
     a.in_al(0x60).mov8(AH, 0).int_(0xF0).loop("next").int_(0xF1);
     g.start(a);
@@ -216,7 +230,7 @@ TEST(BiosKeyboard, AKeyPendingAtSTIThenHLTWakesTheHLT) {
         Asm a(0x100);
         a.cli().mov(CX, spins).label("spin").loop("spin").sti().hlt().int_(0xF0).int_(0xF1);
         g.start(a);
-        g.m.run_for(500);   // two blocks: interrupts are off now
+        g.m.run_for(500);  // two blocks: interrupts are off now
         g.m.keyboard().send({0x1E});
         ASSERT_TRUE(g.run(200 * ms));
         EXPECT_LT(g.m.now(), 5 * ms) << spins << " turns before STI";

@@ -18,7 +18,8 @@ TEST(BiosKeysProgram, HookAndBiosSeeTheSameKeys) {
     const std::string& t = pc.transcript();
     // Key words as INT 16h 10h gives them, the shift state when each was
     // read (Alt still down after Alt+1, Shift after Shift+F1).
-    for (const char* line : {"key 7800 shift 08", "key 48E0 shift 00", "key 5400 shift 02", "key 011B shift 00"})
+    for (const char* line :
+         {"key 7800 shift 08", "key 48E0 shift 00", "key 5400 shift 02", "key 011B shift 00"})
         EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
     // Every scan code byte passed the hook, in order, E0h prefixes included.
     std::string bytes;

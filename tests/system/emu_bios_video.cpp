@@ -65,8 +65,12 @@ INSTANTIATE_TEST_SUITE_P(ColourAndMono, VideoAdapters,
                                            AdapterCase{true, 7, 0xB000, 0x3B4, 0x30}));
 
 TEST(VideoBios, SetModeClearsAndKeepsTheDataAreaCurrent) {
-    struct ModeCase { std::uint8_t mode; std::uint16_t cols, page_bytes; };
-    for (ModeCase mc : {ModeCase{0, 40, 2048}, ModeCase{1, 40, 2048}, ModeCase{2, 80, 4096}, ModeCase{3, 80, 4096}}) {
+    struct ModeCase {
+        std::uint8_t mode;
+        std::uint16_t cols, page_bytes;
+    };
+    for (ModeCase mc :
+         {ModeCase{0, 40, 2048}, ModeCase{1, 40, 2048}, ModeCase{2, 80, 4096}, ModeCase{3, 80, 4096}}) {
         GuestRun g;
         g.m.wr16(0xB800, 0, 0x1E41);
         run_calls(g, {{0x0200, 0, 0, 0x0505}, {std::uint16_t(mc.mode), 0, 0, 0}, {0x0F00, 0, 0, 0}});
@@ -88,8 +92,12 @@ TEST(VideoBios, SetModeClearsAndKeepsTheDataAreaCurrent) {
 
 TEST(VideoBios, CursorPositionAndShapeReadBack) {
     GuestRun g;
-    run_calls(g, {{0x0200, 0x0000, 0, 0x0C22}, {0x0100, 0, 0x2707, 0}, {0x0300, 0x0000, 0, 0},
-                  {0x0200, 0x0100, 0, 0x0102}, {0x0300, 0x0000, 0, 0}, {0x0300, 0x0100, 0, 0}});
+    run_calls(g, {{0x0200, 0x0000, 0, 0x0C22},
+                  {0x0100, 0, 0x2707, 0},
+                  {0x0300, 0x0000, 0, 0},
+                  {0x0200, 0x0100, 0, 0x0102},
+                  {0x0300, 0x0000, 0, 0},
+                  {0x0300, 0x0100, 0, 0}});
     EXPECT_EQ(g.reports[2].dx, 0x0C22);
     EXPECT_EQ(g.reports[2].cx, 0x2707);
     EXPECT_EQ(g.m.rd16(0x40, 0x60), 0x2707);
@@ -100,14 +108,15 @@ TEST(VideoBios, CursorPositionAndShapeReadBack) {
 TEST(VideoBios, ScrollWindowUpAndDown) {
     GuestRun g;
     for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) g.m.wr16(0xB800, std::uint16_t((r * 80 + c) * 2), std::uint16_t(0x0700 | ('A' + r)));
+        for (int c = 0; c < 80; ++c)
+            g.m.wr16(0xB800, std::uint16_t((r * 80 + c) * 2), std::uint16_t(0x0700 | ('A' + r)));
     // Up 2 lines in rows 5-10, columns 10-19, new lines in 1Fh.
     run_calls(g, {{0x0602, 0x1F00, 0x050A, 0x0A13}});
     EXPECT_EQ(row(g.m, 5, 10, 10), std::string(10, 'H'));
     EXPECT_EQ(row(g.m, 8, 10, 10), std::string(10, 'K'));
     EXPECT_EQ(row(g.m, 9, 10, 10), std::string(10, ' '));
     EXPECT_EQ(g.m.video().cell(10, 19).attr, 0x1F);
-    EXPECT_EQ(g.m.video().cell(10, 20).ch, 'K');   // outside the window
+    EXPECT_EQ(g.m.video().cell(10, 20).ch, 'K');  // outside the window
     EXPECT_EQ(row(g.m, 5, 9, 1), "F");
     // Down 1 line in rows 0-2; AL = 0 clears a window.
     run_calls(g, {{0x0701, 0x0700, 0x0000, 0x024F}, {0x0600, 0x7000, 0x1800, 0x184F}});
@@ -120,10 +129,13 @@ TEST(VideoBios, ScrollWindowUpAndDown) {
 
 TEST(VideoBios, CharacterWritesReadBackAndLeaveTheCursor) {
     GuestRun g;
-    run_calls(g, {{0x0200, 0, 0, 0x0304}, {0x0958, 0x004E, 5, 0}, {0x0A59, 0x0000, 2, 0}, {0x0800, 0, 0, 0},
+    run_calls(g, {{0x0200, 0, 0, 0x0304},
+                  {0x0958, 0x004E, 5, 0},
+                  {0x0A59, 0x0000, 2, 0},
+                  {0x0800, 0, 0, 0},
                   {0x0300, 0, 0, 0}});
     EXPECT_EQ(row(g.m, 3, 4, 6), "YYXXX ");
-    EXPECT_EQ(g.m.video().cell(3, 4).attr, 0x4E);   // 0Ah keeps the attribute
+    EXPECT_EQ(g.m.video().cell(3, 4).attr, 0x4E);  // 0Ah keeps the attribute
     EXPECT_EQ(g.m.video().cell(3, 9).attr, 0x07);
     EXPECT_EQ(g.reports[3].ax, 0x4E59);
     EXPECT_EQ(g.reports[4].dx, 0x0304);
@@ -132,10 +144,12 @@ TEST(VideoBios, CharacterWritesReadBackAndLeaveTheCursor) {
 TEST(VideoBios, TeletypeWrapsAndScrollsAtTheBottom) {
     GuestRun g;
     Asm a(0x100);
-    a.mov(AX, 0x0200).mov(BX, 0).mov(DX, 0x184E).int_(0x10);   // row 24, column 78
-    for (char ch : std::string("ab\r\nc\x08" "d\x07")) a.mov(AX, std::uint16_t(0x0E00 | std::uint8_t(ch))).int_(0x10);
+    a.mov(AX, 0x0200).mov(BX, 0).mov(DX, 0x184E).int_(0x10);  // row 24, column 78
+    for (char ch : std::string("ab\r\nc\x08"
+                               "d\x07"))
+        a.mov(AX, std::uint16_t(0x0E00 | std::uint8_t(ch))).int_(0x10);
     a.mov(AX, 0x0300).int_(0x10).int_(0xF0).int_(0xF1);
-    g.m.wr16(0xB800, 0, 0x0741);     // two scrolls: the wrap after "ab" and the line feed
+    g.m.wr16(0xB800, 0, 0x0741);  // two scrolls: the wrap after "ab" and the line feed
     g.m.wr16(0xB800, 320, 0x0742);
     g.start(a);
     ASSERT_TRUE(g.run());
@@ -163,10 +177,10 @@ TEST(VideoBios, StringWriteWithAndWithoutCursorMove) {
     EXPECT_EQ(row(g.m, 11, 0, 3), "you");
     // In text modes bit 7 is the blink bit: the attribute is stored as given.
     EXPECT_EQ(g.m.video().cell(10, 5).attr, 0xF0);
-    EXPECT_EQ(g.reports[0].dx, 0x0B03);   // AL bit 0: the cursor moved
+    EXPECT_EQ(g.reports[0].dx, 0x0B03);  // AL bit 0: the cursor moved
     EXPECT_EQ(row(g.m, 1, 0, 2), "OK");
     EXPECT_EQ(g.m.video().cell(1, 1).attr, 0x4F);
-    EXPECT_EQ(g.reports[1].dx, 0x0B03);   // AL = 2: the cursor stays
+    EXPECT_EQ(g.reports[1].dx, 0x0B03);  // AL = 2: the cursor stays
 }
 
 TEST(VideoBios, MonochromeModeSevenAtB000h) {

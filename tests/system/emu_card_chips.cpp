@@ -23,7 +23,7 @@ TEST(MixerChip, RegistersReadBackWhatWasWritten) {
     for (int r : {0x04, 0x0A, 0x22, 0x2E, 0x7F, 0xFF}) {
         mixer.write_index(std::uint8_t(r));
         mixer.write_data(0x9C);
-        mixer.write_index(0x00);   // another index in between
+        mixer.write_index(0x00);  // another index in between
         mixer.write_index(std::uint8_t(r));
         EXPECT_EQ(mixer.read_data(), 0x9C) << "register " << r;
     }
@@ -39,7 +39,8 @@ TEST(MixerChip, ZeroToRegisterZeroPutsEveryRegisterBack) {
     mixer.write_data(0x00);
     std::map<int, int> expected;
     for (auto p : emu::MixerChip::kPowerOn) expected[p.index] = p.value;
-    for (int r = 0; r < 256; ++r) EXPECT_EQ(mixer.reg(std::uint8_t(r)), expected.count(r) ? expected[r] : 0) << r;
+    for (int r = 0; r < 256; ++r)
+        EXPECT_EQ(mixer.reg(std::uint8_t(r)), expected.count(r) ? expected[r] : 0) << r;
     // The volumes come up audible, the other inputs off.
     EXPECT_EQ(mixer.reg(emu::MixerChip::kMaster), 0x99);
     EXPECT_EQ(mixer.reg(emu::MixerChip::kCd), 0x00);
@@ -48,7 +49,8 @@ TEST(MixerChip, ZeroToRegisterZeroPutsEveryRegisterBack) {
 TEST(MixerChip, ConverterSourceFromRegister0Ch) {
     using S = emu::MixerChip::Source;
     const std::pair<std::uint8_t, S> table[] = {
-        {0x00, S::Mic}, {0x02, S::Cd}, {0x04, S::Mic}, {0x06, S::Line}, {0x0E, S::Line}, {0x28, S::Mic}, {0x2A, S::Cd},
+        {0x00, S::Mic},  {0x02, S::Cd},  {0x04, S::Mic}, {0x06, S::Line},
+        {0x0E, S::Line}, {0x28, S::Mic}, {0x2A, S::Cd},
     };
     for (auto [value, source] : table) {
         emu::MixerChip mixer;
@@ -96,9 +98,9 @@ TEST(FmChip, EachTimerCountsInItsOwnSteps) {
         std::uint8_t flags;
     };
     const Case cases[] = {
-        {0x02, 0xFF, 0x21, 80 * kMicrosecond, 0xC0},     // timer 1, timer 2 masked
-        {0x02, 0xF6, 0x21, 800 * kMicrosecond, 0xC0},    // ten steps
-        {0x03, 0xFF, 0x42, 320 * kMicrosecond, 0xA0},    // timer 2, timer 1 masked
+        {0x02, 0xFF, 0x21, 80 * kMicrosecond, 0xC0},   // timer 1, timer 2 masked
+        {0x02, 0xF6, 0x21, 800 * kMicrosecond, 0xC0},  // ten steps
+        {0x03, 0xFF, 0x42, 320 * kMicrosecond, 0xA0},  // timer 2, timer 1 masked
         {0x03, 0xFE, 0x42, 640 * kMicrosecond, 0xA0},
     };
     for (const Case& c : cases) {
@@ -116,13 +118,13 @@ TEST(FmChip, EachTimerCountsInItsOwnSteps) {
 TEST(FmChip, MaskedTimerRaisesNoFlagAndClearedFlagsComeBackAtTheNextOverflow) {
     Fm fm;
     fm.write(0x02, 0xFF);
-    fm.write(0x04, 0x41);   // timer 1 runs, masked
+    fm.write(0x04, 0x41);  // timer 1 runs, masked
     fm.t += 200 * kMicrosecond;
     EXPECT_EQ(fm.status(), 0x00);
-    fm.write(0x04, 0x01);   // unmasked: flag at its next overflow
+    fm.write(0x04, 0x01);  // unmasked: flag at its next overflow
     fm.t += 80 * kMicrosecond;
     EXPECT_EQ(fm.status(), 0xC0);
-    fm.write(0x04, 0x80);   // clear; the timer keeps running
+    fm.write(0x04, 0x80);  // clear; the timer keeps running
     EXPECT_EQ(fm.status(), 0x00);
     fm.t += 80 * kMicrosecond;
     EXPECT_EQ(fm.status(), 0xC0);
@@ -138,7 +140,7 @@ struct FakeCard : emu::Dsp::Host {
     int irq_edges = 0;
     std::uint8_t next_sample = 0x80;
     bool dma_takes = true;
-    std::vector<std::uint8_t> memory;   // bytes the DMA moved
+    std::vector<std::uint8_t> memory;  // bytes the DMA moved
     std::vector<Time> when;
 
     FakeCard() { dsp.power_on(); }
@@ -184,7 +186,7 @@ TEST(Dsp, ResetAnswersAAhALittleAfterTheSecondWrite) {
     FakeCard c;
     c.dsp.write_reset(1, c.t);
     EXPECT_EQ(c.read(), -1);
-    EXPECT_TRUE(c.dsp.write_status(c.t) & 0x80);   // busy while in reset
+    EXPECT_TRUE(c.dsp.write_status(c.t) & 0x80);  // busy while in reset
     c.t += 10 * kMicrosecond;
     c.dsp.write_reset(0, c.t);
     c.run_to(c.t + emu::Dsp::kResetTime - 1);
@@ -234,7 +236,7 @@ TEST(Dsp, F2hRaisesTheInterruptUntilTheStatusIsRead) {
     c.run_to(c.t + emu::Dsp::kIrqDelay);
     EXPECT_TRUE(c.irq);
     c.run_to(c.t + 1000 * kMicrosecond);
-    EXPECT_TRUE(c.irq);   // stays up: nobody acknowledged it
+    EXPECT_TRUE(c.irq);  // stays up: nobody acknowledged it
     (void)c.dsp.read_status(c.t);
     EXPECT_FALSE(c.irq);
     EXPECT_EQ(c.irq_edges, 1);
@@ -343,7 +345,7 @@ TEST(DmaController, EachChannelMovesCountPlusOneBytesToItsPageAndAddress) {
     using R = emu::DmaController::Result;
     for (int c = 0; c < 4; ++c) {
         Dma d;
-        const std::uint32_t at = 0x2FFFE - c;   // near the end of page 2
+        const std::uint32_t at = 0x2FFFE - c;  // near the end of page 2
         d.program(c, at, 2, 0x44);
         EXPECT_EQ(d.dma.to_memory(c, 0x11), R::Done);
         EXPECT_EQ(d.dma.to_memory(c, 0x22), R::Done);
@@ -363,12 +365,12 @@ TEST(DmaController, NoTransferWhileMaskedOrProgrammedTheOtherWay) {
     using R = emu::DmaController::Result;
     Dma d;
     d.program(1, 0x1234, 0, 0x44);
-    d.dma.out8(0x0A, 0x05);   // mask channel 1
+    d.dma.out8(0x0A, 0x05);  // mask channel 1
     EXPECT_EQ(d.dma.to_memory(1, 0x77), R::NotServed);
     d.dma.out8(0x0A, 0x01);
     std::uint8_t b = 0;
-    EXPECT_EQ(d.dma.from_memory(1, &b), R::NotServed);   // a write-to-memory channel
-    EXPECT_EQ(d.dma.to_memory(2, 0x77), R::NotServed);   // never programmed: masked
+    EXPECT_EQ(d.dma.from_memory(1, &b), R::NotServed);  // a write-to-memory channel
+    EXPECT_EQ(d.dma.to_memory(2, 0x77), R::NotServed);  // never programmed: masked
     EXPECT_EQ(d.dma.to_memory(1, 0x77), R::TerminalCount);
     EXPECT_EQ(d.mem[0x1234], 0x77);
     EXPECT_EQ(d.dma.to_memory(-1, 0), R::NotServed);
@@ -377,10 +379,10 @@ TEST(DmaController, NoTransferWhileMaskedOrProgrammedTheOtherWay) {
 TEST(DmaController, AutoInitialisationReloadsAndDecrementCountsDown) {
     using R = emu::DmaController::Result;
     Dma d;
-    d.program(3, 0x5000, 1, 0x44 | 0x10 | 0x20);   // auto-init, decrement
+    d.program(3, 0x5000, 1, 0x44 | 0x10 | 0x20);  // auto-init, decrement
     EXPECT_EQ(d.dma.to_memory(3, 1), R::Done);
     EXPECT_EQ(d.dma.to_memory(3, 2), R::TerminalCount);
-    EXPECT_EQ(d.dma.to_memory(3, 3), R::Done);   // reloaded, still unmasked
+    EXPECT_EQ(d.dma.to_memory(3, 3), R::Done);  // reloaded, still unmasked
     EXPECT_EQ(d.mem[0x5000], 3);
     EXPECT_EQ(d.mem[0x4FFF], 2);
     // Read transfers take from memory.
@@ -400,8 +402,8 @@ TEST(DmaController, RegistersReadBackThroughTheFlipFlop) {
     EXPECT_EQ(d.dma.in8(0x03), 0x34);
     EXPECT_EQ(d.dma.in8(0x03), 0x12);
     EXPECT_EQ(d.dma.page_in(0x83), 0x00);
-    d.dma.out8(0x0F, 0x00);   // all unmasked
+    d.dma.out8(0x0F, 0x00);  // all unmasked
     for (int c = 0; c < 4; ++c) EXPECT_FALSE(d.dma.channel(c).masked);
-    d.dma.out8(0x0D, 0);      // master clear: masked again
+    d.dma.out8(0x0D, 0);  // master clear: masked again
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(d.dma.channel(c).masked);
 }

@@ -73,10 +73,11 @@ Png read_png(const fs::path& file) {
 }  // namespace
 
 TEST(TamEmuDevices, BadDeviceArgumentsGetUsageAndStatusTwo) {
-    for (const char* args : {"--card 230,7,1", "--card 220,3,1", "--card 220,7,2", "--card 220,7", "--card 220,7,1,0",
-                             "--card x", "--mouse-state-bytes -1", "--mouse-state-bytes many", "--no-card=1",
-                             "--step \"mouse 10\"", "--step \"mouse 10,20 middle\"", "--step \"mouse 10,20 left x\"",
-                             "--screenshot"}) {
+    for (const char* args :
+         {"--card 230,7,1", "--card 220,3,1", "--card 220,7,2", "--card 220,7", "--card 220,7,1,0",
+          "--card x", "--mouse-state-bytes -1", "--mouse-state-bytes many", "--no-card=1",
+          "--step \"mouse 10\"", "--step \"mouse 10,20 middle\"", "--step \"mouse 10,20 left x\"",
+          "--screenshot"}) {
         Result r = tam_emu(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_TRUE(has(r.out, "usage: tam-emu")) << args;
@@ -114,8 +115,9 @@ TEST(TamEmuDevices, MouseOptionsAndTheMouseStep) {
     r = tam_emu("--mouse-state-bytes 1200 --step \"run MOUSETST Z\" --screen");
     EXPECT_TRUE(has(r.out, "state=1200")) << r.out;
     // MOUSETST waits for a key while the step clicks twice at (216, 64).
-    r = tam_emu("--step \"type MOUSETST R K P0 Q\" --step \"keys Enter\" --step \"mouse 216,64 left 2\" "
-                "--step \"keys Enter\" --step \"wait 500\" --screen");
+    r = tam_emu(
+        "--step \"type MOUSETST R K P0 Q\" --step \"keys Enter\" --step \"mouse 216,64 left 2\" "
+        "--step \"keys Enter\" --step \"wait 500\" --screen");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has(r.out, "presses0=2 at=216,64"));
     EXPECT_TRUE(has(r.out, "pos=216,64 buttons=0"));

@@ -10,7 +10,8 @@ TEST(CardDsp, ResetVersionAndIdentificationAtTheJumperedBase) {
         ASSERT_TRUE(pc.booted());
         const std::string here = base == 0x220 ? "B220" : "B240";
         const std::string there = base == 0x220 ? "B240" : "B220";
-        EXPECT_EQ(pc.run(here + " R V E"), (std::vector<std::string>{"reset=AA", "version=3.02", "ident=39"}));
+        EXPECT_EQ(pc.run(here + " R V E"),
+                  (std::vector<std::string>{"reset=AA", "version=3.02", "ident=39"}));
         // Nothing answers at the other address.
         EXPECT_EQ(pc.run(there + " R")[0], "reset=none");
     }

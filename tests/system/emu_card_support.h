@@ -33,7 +33,7 @@ inline emu::CardOptions card(std::uint16_t base = 0x220, int irq = 7, int dma = 
 }
 
 class CardPC {
-public:
+  public:
     explicit CardPC(const emu::CardOptions& c) : pc_(with(c)) {
         pc_.copy_program("CARDTEST.COM");
         booted_ = pc_.boot();
@@ -49,7 +49,7 @@ public:
         std::vector<std::string> lines;
         std::istringstream in(pc_.transcript().substr(start));
         std::string line;
-        std::getline(in, line);   // the command line as typed
+        std::getline(in, line);  // the command line as typed
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.find('=') != std::string::npos) lines.push_back(line);
@@ -63,7 +63,7 @@ public:
         return l.empty() ? Fields{} : fields(l.back());
     }
 
-private:
+  private:
     static emu::MachineOptions with(const emu::CardOptions& c) {
         emu::MachineOptions o;
         o.card = c;

@@ -92,7 +92,8 @@ TEST(DosConsole, AProgramsOwnCtrlCHandlerLetsTheReadGoOn) {
     EXPECT_EQ(pc.variable<std::uint16_t>("EMUWAIT", "wait_breaks"), 1);
     pc.press("y");
     ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
-    EXPECT_NE(pc.transcript().find("Press a key: ^C\r\ny\r\nkey y after"), std::string::npos) << pc.transcript();
+    EXPECT_NE(pc.transcript().find("Press a key: ^C\r\ny\r\nkey y after"), std::string::npos)
+        << pc.transcript();
     EXPECT_EQ(pc.exit_status("EMUWAIT"), 0);
 }
 

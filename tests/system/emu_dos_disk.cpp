@@ -37,7 +37,8 @@ TEST(DosDisk, ASlowDiskCallKeepsDosBusyWhileTimeAndKeysGoOn) {
     std::size_t at = out.find("\r\nwritten, ");
     ASSERT_NE(at, std::string::npos) << out;
     int calls = 0, ticks = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + at, "\r\nwritten, %d disk calls, %d ticks", &calls, &ticks), 2) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "\r\nwritten, %d disk calls, %d ticks", &calls, &ticks), 2)
+        << out;
     EXPECT_GT(ticks, 0);  // the clock went on while the disk was busy
     EXPECT_EQ(pc.read_file("DISK.TXT"), std::string("written through a slow disk\r\n"));
     EXPECT_EQ(pc.exit_status("EMUDISK"), 0);
@@ -126,12 +127,13 @@ TEST_P(CriticalErrorTest, TheProgramsHandlerRunsAndItsAnswerCounts) {
 }
 
 constexpr std::uint16_t kWriteInDirectory = 0x05;  // write, directory area
-constexpr std::uint16_t kAllAnswers = 0x38;         // fail, retry, ignore allowed
+constexpr std::uint16_t kAllAnswers = 0x38;        // fail, retry, ignore allowed
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CriticalErrorTest,
     ::testing::Values(
-        CritCase{"retry_622", 6, 22, false, "r", true, kAllAnswers | kWriteInDirectory, "created, 1 handler calls"},
+        CritCase{"retry_622", 6, 22, false, "r", true, kAllAnswers | kWriteInDirectory,
+                 "created, 1 handler calls"},
         CritCase{"fail_622", 6, 22, false, "f", false, kAllAnswers | kWriteInDirectory,
                  "create failed, error 0053, 1 handler calls"},
         CritCase{"notready_330", 3, 30, true, "f", false, kAllAnswers | kWriteInDirectory,
@@ -189,7 +191,8 @@ TEST(DosDisk, WithoutAHandlerOfItsOwnAProgramGetsTheShellsQuestion) {
         pc.press("Enter");
         // Loaded first, then the drive goes write-protected during its
         // first disk call.
-        ASSERT_TRUE(pc.run_until([&] { return pc.program_segment("EMUDISK").has_value(); })) << pc.fault_report();
+        ASSERT_TRUE(pc.run_until([&] { return pc.program_segment("EMUDISK").has_value(); }))
+            << pc.fault_report();
         dos->set_write_protected(true);
         ASSERT_TRUE(pc.wait_for_text("Abort, Retry")) << pc.fault_report() << pc.transcript();
         EXPECT_NE(pc.transcript().find(k.question), std::string::npos) << pc.transcript();

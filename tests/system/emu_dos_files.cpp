@@ -20,7 +20,7 @@ constexpr std::uint8_t kReport = 0xF0;
 
 // A .COM image: names and buffers at fixed addresses, code from 400h on.
 class ComImage {
-public:
+  public:
     ComImage() : image_(0x300, 0) {
         const std::uint16_t rel = 0x400 - 0x103;
         place(0x100, {0xE9, std::uint8_t(rel), std::uint8_t(rel >> 8)});
@@ -36,7 +36,7 @@ public:
         return std::string(image_.begin(), image_.end());
     }
 
-private:
+  private:
     ComImage& place(std::uint16_t addr, const std::vector<std::uint8_t>& b) {
         std::size_t at = addr - 0x100u;
         if (image_.size() < at + b.size()) image_.resize(at + b.size());
@@ -52,7 +52,7 @@ struct Report {
 };
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc.machine().set_service(0xF0, [this](emu::ServiceCall& c) {
             const emu::Regs& r = c.regs();
@@ -81,15 +81,15 @@ TEST_F(FilesTest, CreateWriteSeekReadClose) {
     ComImage img;
     img.text(kName, "new.txt").text(kData, "hello");
     Asm a(0x400);
-    call(a, 0x3C00, kName);           // 0 create
+    call(a, 0x3C00, kName);  // 0 create
     keep_handle(a);
-    call(a, 0x4000, kData, 5);        // 1 write 5
-    call(a, 0x4200, 1);               // 2 seek to 1 (CX:DX = 0:1)
-    call(a, 0x3F00, kBuf, 10);        // 3 read: 4 are left
-    call(a, 0x4202, 0);               // 4 seek to the end
-    call(a, 0x3E00);                  // 5 close
-    call(a, 0x3E00);                  // 6 close again: not a handle now
-    call(a, 0x4300, kName);           // 7 attributes
+    call(a, 0x4000, kData, 5);  // 1 write 5
+    call(a, 0x4200, 1);         // 2 seek to 1 (CX:DX = 0:1)
+    call(a, 0x3F00, kBuf, 10);  // 3 read: 4 are left
+    call(a, 0x4202, 0);         // 4 seek to the end
+    call(a, 0x3E00);            // 5 close
+    call(a, 0x3E00);            // 6 close again: not a handle now
+    call(a, 0x4300, kName);     // 7 attributes
     run(img, a);
     ASSERT_EQ(reports.size(), 8u);
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(reports[i].carry) << i;
@@ -112,17 +112,17 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseChangeUntilTheAttributeIsCleared) {
     ComImage img;
     img.text(kName, "RO.TXT").text(kOther, "MOVED.TXT");
     Asm a(0x400);
-    call(a, 0x4301, kName, 0x01);     // 0 read-only on
-    call(a, 0x3D01, kName);           // 1 open for writing
-    call(a, 0x3D00, kName);           // 2 open for reading
-    call(a, 0x3C00, kName);           // 3 create over it
-    call(a, 0x4100, kName);           // 4 delete
+    call(a, 0x4301, kName, 0x01);  // 0 read-only on
+    call(a, 0x3D01, kName);        // 1 open for writing
+    call(a, 0x3D00, kName);        // 2 open for reading
+    call(a, 0x3C00, kName);        // 3 create over it
+    call(a, 0x4100, kName);        // 4 delete
     a.mov(DI, kOther);
-    call(a, 0x5600, kName);           // 5 rename (read-only files can be renamed)
-    call(a, 0x4300, kOther);          // 6 its attributes went with it
-    call(a, 0x4301, kOther, 0x00);    // 7 read-only off
-    call(a, 0x4100, kOther);          // 8 delete
-    call(a, 0x4300, kOther);          // 9 gone
+    call(a, 0x5600, kName);         // 5 rename (read-only files can be renamed)
+    call(a, 0x4300, kOther);        // 6 its attributes went with it
+    call(a, 0x4301, kOther, 0x00);  // 7 read-only off
+    call(a, 0x4100, kOther);        // 8 delete
+    call(a, 0x4300, kOther);        // 9 gone
     run(img, a);
     ASSERT_EQ(reports.size(), 10u);
     auto err = [&](int i) { return reports[i].carry ? reports[i].ax : 0; };
@@ -145,16 +145,16 @@ TEST_F(FilesTest, ErrorsNameWhatWentWrong) {
     ComImage img;
     img.text(kName, "HERE.TXT").text(kOther, "NODIR\\X.TXT").text(kBuf, "NOTHERE.TXT");
     Asm a(0x400);
-    call(a, 0x5B00, kName);           // 0 create new: it exists
-    call(a, 0x3D00, kBuf);            // 1 open: no such file
-    call(a, 0x3D00, kOther);          // 2 open: no such folder
-    call(a, 0x3D07, kName);           // 3 open: no such access mode
+    call(a, 0x5B00, kName);   // 0 create new: it exists
+    call(a, 0x3D00, kBuf);    // 1 open: no such file
+    call(a, 0x3D00, kOther);  // 2 open: no such folder
+    call(a, 0x3D07, kName);   // 3 open: no such access mode
     a.mov(DI, kName);
-    call(a, 0x5600, kBuf);            // 4 rename a file that is not there
+    call(a, 0x5600, kBuf);  // 4 rename a file that is not there
     a.mov(DI, kName);
-    call(a, 0x5600, kName);           // 5 rename onto a name that is taken
+    call(a, 0x5600, kName);  // 5 rename onto a name that is taken
     a.mov(BX, 99);
-    call(a, 0x3F00, kBuf, 1);         // 6 read from no handle
+    call(a, 0x3F00, kBuf, 1);  // 6 read from no handle
     run(img, a);
     ASSERT_EQ(reports.size(), 7u);
     const std::uint16_t want[] = {emu::dos::err::kFileExists,   emu::dos::err::kFileNotFound,
@@ -171,15 +171,15 @@ TEST_F(FilesTest, DeviceNamesOpenDevices) {
     ComImage img;
     img.text(kName, "CON").text(kOther, "C:\\NUL.TXT").text(kData, "on screen");
     Asm a(0x400);
-    call(a, 0x3D01, kName);           // 0 open CON for writing
+    call(a, 0x3D01, kName);  // 0 open CON for writing
     keep_handle(a);
-    call(a, 0x4000, kData, 9);        // 1 write to it
-    call(a, 0x3E00);                  // 2
-    call(a, 0x3D02, kOther);          // 3 open NUL
+    call(a, 0x4000, kData, 9);  // 1 write to it
+    call(a, 0x3E00);            // 2
+    call(a, 0x3D02, kOther);    // 3 open NUL
     keep_handle(a);
-    call(a, 0x4000, kData, 9);        // 4 written away
-    call(a, 0x3F00, kBuf, 9);         // 5 nothing to read
-    call(a, 0x4400);                  // 6 device information
+    call(a, 0x4000, kData, 9);  // 4 written away
+    call(a, 0x3F00, kBuf, 9);   // 5 nothing to read
+    call(a, 0x4400);            // 6 device information
     run(img, a);
     ASSERT_EQ(reports.size(), 7u);
     for (const auto& r : reports) EXPECT_FALSE(r.carry);
@@ -213,17 +213,17 @@ TEST_F(FilesTest, DirectoriesAreMadeEnteredAndRemoved) {
     ComImage img;
     img.text(kName, "NEWDIR").text(kOther, "..").text(kData, "\\NEWDIR").text(0x2E0, "INSIDE.TXT");
     Asm a(0x400);
-    call(a, 0x3900, kName);           // 0 make it
-    call(a, 0x3900, kName);           // 1 again: there already
-    call(a, 0x3B00, kName);           // 2 go in
+    call(a, 0x3900, kName);  // 0 make it
+    call(a, 0x3900, kName);  // 1 again: there already
+    call(a, 0x3B00, kName);  // 2 go in
     a.mov(SI, kBuf);
-    call(a, 0x4700);                  // 3 where we are (DL = 0: the current drive)
-    call(a, 0x3C00, 0x2E0);           // 4 a file in it
+    call(a, 0x4700);         // 3 where we are (DL = 0: the current drive)
+    call(a, 0x3C00, 0x2E0);  // 4 a file in it
     keep_handle(a);
-    call(a, 0x3E00);                  // 5
-    call(a, 0x3A00, kData);           // 6 remove the folder we are in
-    call(a, 0x3B00, kOther);          // 7 back up
-    call(a, 0x3A00, kName);           // 8 not empty
+    call(a, 0x3E00);          // 5
+    call(a, 0x3A00, kData);   // 6 remove the folder we are in
+    call(a, 0x3B00, kOther);  // 7 back up
+    call(a, 0x3A00, kName);   // 8 not empty
     run(img, a);
     ASSERT_EQ(reports.size(), 9u);
     auto err = [&](int i) { return reports[i].carry ? reports[i].ax : 0; };
@@ -244,15 +244,15 @@ TEST_F(FilesTest, ADuplicatedHandleSharesThePosition) {
     ComImage img;
     img.text(kName, "TWO.TXT");
     Asm a(0x400);
-    call(a, 0x3D00, kName);           // 0
+    call(a, 0x3D00, kName);  // 0
     keep_handle(a);
-    call(a, 0x4500);                  // 1 a second handle
+    call(a, 0x4500);  // 1 a second handle
     a.push(AX);
-    call(a, 0x3F00, kBuf, 2);         // 2 read 2 through the first
-    call(a, 0x3E00);                  // 3 close the first
+    call(a, 0x3F00, kBuf, 2);  // 2 read 2 through the first
+    call(a, 0x3E00);           // 3 close the first
     a.pop(BX);
-    call(a, 0x3F00, kBuf + 2, 2);     // 4 the second goes on from there
-    call(a, 0x3E00);                  // 5
+    call(a, 0x3F00, kBuf + 2, 2);  // 4 the second goes on from there
+    call(a, 0x3E00);               // 5
     run(img, a);
     ASSERT_EQ(reports.size(), 6u);
     for (const auto& r : reports) EXPECT_FALSE(r.carry);

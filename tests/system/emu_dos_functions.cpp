@@ -23,7 +23,7 @@ struct Report {
 };
 
 class Probe {
-public:
+  public:
     explicit Probe(int major, int minor, emu::ClockOptions clock = {}) : pc_(options(major, minor, clock)) {
         pc_.machine().set_service(0xF0, [this](emu::ServiceCall& c) {
             reports.push_back({c.regs(), c.flags()});
@@ -44,7 +44,7 @@ public:
     emu::dos::Dos& dos() { return *emu::dos::find_dos(pc_.machine()); }
     std::vector<Report> reports;
 
-private:
+  private:
     static emu::MachineOptions options(int major, int minor, emu::ClockOptions clock) {
         emu::MachineOptions o;
         o.dos.major = major;
@@ -67,10 +67,10 @@ TEST(DosFunctions, VersionAndTheFunctionsEachVersionHas) {
         SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor));
         Probe p(v.major, v.minor);
         Asm a(0x100);
-        a.mov(AX, 0x3000).int_(0x21).int_(kReport);            // 0: version
+        a.mov(AX, 0x3000).int_(0x21).int_(kReport);                  // 0: version
         a.mov(BX, 0x1234).mov(AX, 0x6200).int_(0x21).int_(kReport);  // 1: PSP (3.0 on)
-        a.mov(AX, 0x5D06).int_(0x21).int_(kReport);            // 2: swappable data area (3.1 on)
-        a.mov(AX, 0x5900).mov(BX, 0).int_(0x21).int_(kReport);  // 3: extended error (3.0 on)
+        a.mov(AX, 0x5D06).int_(0x21).int_(kReport);                  // 2: swappable data area (3.1 on)
+        a.mov(AX, 0x5900).mov(BX, 0).int_(0x21).int_(kReport);       // 3: extended error (3.0 on)
         a.mov(AX, 0x5B00).mov(CX, 0).mov(DX, 0x0200).int_(0x21).int_(kReport);  // 4: create new (3.0 on)
         p.run(a);
         ASSERT_EQ(p.reports.size(), 5u);
@@ -135,7 +135,7 @@ TEST(DosFunctions, ExtendedErrorIsKeptUntilTheNextErrorAndCanBeSet) {
     place(0x300, {0x13, 0x00, 0x07, 0x0B, 0x00, 0x02});
     Asm code(0x400);
     code.mov(AX, 0x3D00).mov(DX, 0x0200).int_(0x21).int_(kReport);  // a file that is not there
-    code.mov(AX, 0x3000).int_(0x21);                                 // a call that works
+    code.mov(AX, 0x3000).int_(0x21);                                // a call that works
     code.mov(AX, 0x5900).mov(BX, 0).int_(0x21).int_(kReport);
     code.mov(AX, 0x5D0A).mov(DX, 0x0300).int_(0x21);
     code.mov(AX, 0x5900).mov(BX, 0).int_(0x21).int_(kReport);

@@ -30,10 +30,10 @@ TEST_P(PspTest, AProgramGetsAFullPspItsEnvironmentAndAllFreeMemory) {
     const std::uint16_t psp = *found;
     EXPECT_EQ(dos->current_psp(), psp);
 
-    EXPECT_EQ(pc.word(psp, 0x00), 0x20CD);                  // INT 20h
-    EXPECT_EQ(pc.word(psp, 0x16), shell->psp());            // parent
+    EXPECT_EQ(pc.word(psp, 0x00), 0x20CD);        // INT 20h
+    EXPECT_EQ(pc.word(psp, 0x16), shell->psp());  // parent
     emu::FarPtr end{pc.word(psp, 0x0A), pc.word(psp, 0x0C)};
-    EXPECT_EQ(end, pc.vector(0x22));                        // terminate address
+    EXPECT_EQ(end, pc.vector(0x22));  // terminate address
     EXPECT_EQ((emu::FarPtr{pc.word(psp, 0x0E), pc.word(psp, 0x10)}), pc.vector(0x23));
     EXPECT_EQ((emu::FarPtr{pc.word(psp, 0x12), pc.word(psp, 0x14)}), pc.vector(0x24));
     std::string tail(reinterpret_cast<const char*>(pc.machine().ptr(psp, 0x81)), pc.byte(psp, 0x80) + 1);
@@ -53,7 +53,7 @@ TEST_P(PspTest, AProgramGetsAFullPspItsEnvironmentAndAllFreeMemory) {
     EXPECT_NE(block.find(std::string("\0TAMBREL=A220 I7 D1 T2\0\0", 24)), std::string::npos);
     bool path_after = block.find(std::string("\0\0\x01\0C:\\EMUWAIT.COM\0", 19)) != std::string::npos;
     EXPECT_EQ(path_after, GetParam().first >= 3);  // from DOS 3 on, the program's path follows
-    if (GetParam().first >= 5) {  // the block carries the program's name
+    if (GetParam().first >= 5) {                   // the block carries the program's name
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc.machine().ptr(prog_mcb, 8)), 7), "EMUWAIT");
     }
 
@@ -62,7 +62,8 @@ TEST_P(PspTest, AProgramGetsAFullPspItsEnvironmentAndAllFreeMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, PspTest,
-                         ::testing::Values(std::make_pair(2, 11), std::make_pair(3, 30), std::make_pair(6, 22)));
+                         ::testing::Values(std::make_pair(2, 11), std::make_pair(3, 30),
+                                           std::make_pair(6, 22)));
 
 TEST(ShellVector, Int2EPointsAtTheShellsPspOrIntoRom) {
     for (bool rom : {false, true}) {

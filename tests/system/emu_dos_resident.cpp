@@ -88,7 +88,8 @@ TEST_P(ResidentTest, StaysResidentAndLeavesByTheTerminateAddress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ResidentTest,
-                         ::testing::Values(std::make_pair(2, 11), std::make_pair(3, 30), std::make_pair(6, 22)));
+                         ::testing::Values(std::make_pair(2, 11), std::make_pair(3, 30),
+                                           std::make_pair(6, 22)));
 
 TEST(Resident, StaysWhenAVectorWasTakenOverAfterIt) {
     emu::TestPC pc;

@@ -16,12 +16,10 @@ namespace err = emu::dos::err;
 
 namespace {
 
-void write_file(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 class SandboxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         base_ = fs::temp_directory_path() / ("emu_dos_sandbox_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -58,11 +56,11 @@ TEST_F(SandboxTest, EscapingPathsStayInside) {
         {"..\\..\\outside\\secret.txt", "\\SUB", err::kPathNotFound},
         {"/etc/passwd", "\\", err::kPathNotFound},
         {"\\\\server\\share\\x", "\\", err::kPathNotFound},
-        {"LINK\\SECRET.TXT", "\\", err::kPathNotFound},      // a link to a folder is not a folder
-        {"SECRET.TXT", "\\", err::kAccessDenied},            // a link to a file is not a file
+        {"LINK\\SECRET.TXT", "\\", err::kPathNotFound},  // a link to a folder is not a folder
+        {"SECRET.TXT", "\\", err::kAccessDenied},        // a link to a file is not a file
         {"S.TXT", "\\SUB", err::kAccessDenied},
-        {"D:\\README.TXT", "\\", err::kPathNotFound},        // the one drive is C:
-        {"..", "\\SUB", 0},                                  // back to the root, no further
+        {"D:\\README.TXT", "\\", err::kPathNotFound},  // the one drive is C:
+        {"..", "\\SUB", 0},                            // back to the root, no further
         {"SUB\\..\\README.TXT", "\\", 0},
     };
     const std::string inside = fs::canonical(root_).string();
@@ -120,9 +118,9 @@ TEST_F(SandboxTest, DeviceNamesAreDevicesInAnyFolder) {
         const char* path;
         Device device;
     } cases[] = {
-        {"CON", Device::Con},      {"con", Device::Con},        {"NUL", Device::Nul},
-        {"nul.txt", Device::Nul},  {"SUB\\NUL", Device::Nul},   {"C:\\SUB\\PRN", Device::Prn},
-        {"PRN.DAT", Device::Prn},  {"CONFIG.SYS", Device::None},
+        {"CON", Device::Con},     {"con", Device::Con},         {"NUL", Device::Nul},
+        {"nul.txt", Device::Nul}, {"SUB\\NUL", Device::Nul},    {"C:\\SUB\\PRN", Device::Prn},
+        {"PRN.DAT", Device::Prn}, {"CONFIG.SYS", Device::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -136,7 +134,7 @@ TEST_F(SandboxTest, DeviceNamesAreDevicesInAnyFolder) {
 
 TEST_F(SandboxTest, ListingShowsOnlyWhatDosCanName) {
     write_file(root_ / "CMakeLists.txt", "x");  // no 8.3 name
-    write_file(root_ / "README.TXT", "other");   // same DOS name as readme.txt
+    write_file(root_ / "README.TXT", "other");  // same DOS name as readme.txt
     fs::create_symlink(base_ / "outside" / "secret.txt", root_ / "secret.txt");
     DosFs dfs(root_);
     std::vector<std::string> names;
@@ -153,9 +151,15 @@ TEST_F(SandboxTest, WildcardsMatchLikeDos) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "README.TXT", true}, {"*.*", "SUB", true},        {"*", "SUB", true},
-        {"*", "README.TXT", false},  {"R*.T?T", "README.TXT", true}, {"?????.TXT", "READ.TXT", true},
-        {"????.TXT", "READM.TXT", false}, {"*.BAT", "AUTOEXEC.BAT", true}, {"AUTO*.B~K", "AUTOEXEC.B~K", true},
+        {"*.*", "README.TXT", true},
+        {"*.*", "SUB", true},
+        {"*", "SUB", true},
+        {"*", "README.TXT", false},
+        {"R*.T?T", "README.TXT", true},
+        {"?????.TXT", "READ.TXT", true},
+        {"????.TXT", "READM.TXT", false},
+        {"*.BAT", "AUTOEXEC.BAT", true},
+        {"AUTO*.B~K", "AUTOEXEC.B~K", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " " + c.name);

@@ -15,11 +15,12 @@ std::string listing_of(emu::TestPC& pc, const std::string& line) {
     std::string out = pc.transcript().substr(from);
     std::size_t start = out.find("\r\n");
     std::size_t end = out.find("end, error");
-    return start == std::string::npos || end == std::string::npos ? out : out.substr(start + 2, end - start - 2);
+    return start == std::string::npos || end == std::string::npos ? out
+                                                                  : out.substr(start + 2, end - start - 2);
 }
 
 class SearchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc.copy_program("EMUFIND.COM");
         pc.copy_program("EMUTSR.COM");

@@ -17,26 +17,53 @@ enum R8 : std::uint8_t { AL = 0, CL = 1, DL = 2, BL = 3, AH = 4, CH = 5, DH = 6,
 enum Sreg : std::uint8_t { ES = 0, CS_ = 1, SS = 2, DS = 3 };
 
 class Asm {
-public:
+  public:
     explicit Asm(std::uint16_t origin = 0) : origin_(origin) {}
 
     std::uint16_t here() const { return std::uint16_t(origin_ + code_.size()); }
     const std::vector<std::uint8_t>& bytes() const { return code_; }
 
-    Asm& db(std::initializer_list<std::uint8_t> b) { code_.insert(code_.end(), b); return *this; }
+    Asm& db(std::initializer_list<std::uint8_t> b) {
+        code_.insert(code_.end(), b);
+        return *this;
+    }
     Asm& dw(std::uint16_t w) { return db({std::uint8_t(w), std::uint8_t(w >> 8)}); }
 
-    Asm& mov(R16 r, std::uint16_t imm) { db({std::uint8_t(0xB8 + r)}); return dw(imm); }
+    Asm& mov(R16 r, std::uint16_t imm) {
+        db({std::uint8_t(0xB8 + r)});
+        return dw(imm);
+    }
     Asm& mov8(R8 r, std::uint8_t imm) { return db({std::uint8_t(0xB0 + r), imm}); }
     Asm& mov_sreg(Sreg s, R16 r) { return db({0x8E, std::uint8_t(0xC0 | (s << 3) | r)}); }
     Asm& mov_r16(R16 dst, R16 src) { return db({0x89, std::uint8_t(0xC0 | (src << 3) | dst)}); }
-    Asm& store_ax(std::uint16_t addr) { db({0xA3}); return dw(addr); }       // mov [addr], ax
-    Asm& load_ax(std::uint16_t addr) { db({0xA1}); return dw(addr); }        // mov ax, [addr]
-    Asm& store_al(std::uint16_t addr) { db({0xA2}); return dw(addr); }
-    Asm& store_r16(std::uint16_t addr, R16 r) { db({0x89, std::uint8_t(0x06 | (r << 3))}); return dw(addr); }
-    Asm& inc_word(std::uint16_t addr) { db({0xFF, 0x06}); return dw(addr); }  // inc word [addr]
-    Asm& add_ax(std::uint16_t imm) { db({0x05}); return dw(imm); }
-    Asm& cmp_ax(std::uint16_t imm) { db({0x3D}); return dw(imm); }
+    Asm& store_ax(std::uint16_t addr) {
+        db({0xA3});
+        return dw(addr);
+    }  // mov [addr], ax
+    Asm& load_ax(std::uint16_t addr) {
+        db({0xA1});
+        return dw(addr);
+    }  // mov ax, [addr]
+    Asm& store_al(std::uint16_t addr) {
+        db({0xA2});
+        return dw(addr);
+    }
+    Asm& store_r16(std::uint16_t addr, R16 r) {
+        db({0x89, std::uint8_t(0x06 | (r << 3))});
+        return dw(addr);
+    }
+    Asm& inc_word(std::uint16_t addr) {
+        db({0xFF, 0x06});
+        return dw(addr);
+    }  // inc word [addr]
+    Asm& add_ax(std::uint16_t imm) {
+        db({0x05});
+        return dw(imm);
+    }
+    Asm& cmp_ax(std::uint16_t imm) {
+        db({0x3D});
+        return dw(imm);
+    }
     Asm& test_al(std::uint8_t imm) { return db({0xA8, imm}); }
     Asm& push(R16 r) { return db({std::uint8_t(0x50 + r)}); }
     Asm& pop(R16 r) { return db({std::uint8_t(0x58 + r)}); }
@@ -56,7 +83,7 @@ public:
     Asm& iret() { return db({0xCF}); }
     Asm& dec(R16 r) { return db({std::uint8_t(0x48 + r)}); }
     Asm& inc(R16 r) { return db({std::uint8_t(0x40 + r)}); }
-    Asm& sahf_lahf() { return db({0x9F}); }   // lahf: AH = flags low byte
+    Asm& sahf_lahf() { return db({0x9F}); }  // lahf: AH = flags low byte
 
     // Labels and short jumps (backward or forward within 127 bytes).
     Asm& label(const std::string& name) {
@@ -87,7 +114,11 @@ public:
     Asm& jc(const std::string& l) { return jcc(0x72, l); }
     Asm& jnc(const std::string& l) { return jcc(0x73, l); }
     Asm& loop(const std::string& l) { return jcc(0xE2, l); }
-    Asm& jmp_far(std::uint16_t seg, std::uint16_t off) { db({0xEA}); dw(off); return dw(seg); }
+    Asm& jmp_far(std::uint16_t seg, std::uint16_t off) {
+        db({0xEA});
+        dw(off);
+        return dw(seg);
+    }
     Asm& here_forever() { return db({0xEB, 0xFE}); }
 
     // Copy into guest memory at seg:origin and forget old translations.
@@ -97,12 +128,14 @@ public:
         m.invalidate_code(a, a + std::uint32_t(code_.size()));
     }
 
-private:
+  private:
     Asm& jcc(std::uint8_t op, const std::string& l) {
         db({op, 0});
         auto it = labels_.find(l);
-        if (it != labels_.end()) code_.back() = std::uint8_t(std::int8_t(it->second - here()));
-        else fixups_.emplace_back(code_.size() - 1, l);
+        if (it != labels_.end())
+            code_.back() = std::uint8_t(std::int8_t(it->second - here()));
+        else
+            fixups_.emplace_back(code_.size() - 1, l);
         return *this;
     }
     std::uint16_t origin_;

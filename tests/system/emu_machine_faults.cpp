@@ -7,10 +7,10 @@ using namespace emutest;
 
 struct FaultCase {
     const char* what;
-    std::vector<std::uint8_t> code;   // at 1000:0100, after an INT 21h marker call
+    std::vector<std::uint8_t> code;  // at 1000:0100, after an INT 21h marker call
     emu::Fault::Kind kind;
     const char* message_part;
-    std::uint16_t ip;                 // CS:IP of the report (CS = 1000h unless ROM)
+    std::uint16_t ip;  // CS:IP of the report (CS = 1000h unless ROM)
 };
 
 class MachineFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -20,7 +20,7 @@ TEST_P(MachineFaults, StopWithAReport) {
     GuestRun g;
     g.m.set_service(0x60, [](emu::ServiceCall&) { return emu::Step::done(); });
     Asm a(0x100);
-    a.mov(AX, 0x6060).int_(0x60);   // shows up in the report's interrupt list
+    a.mov(AX, 0x6060).int_(0x60);  // shows up in the report's interrupt list
     for (auto b : p.code) a.db({b});
     g.start(a);
     EXPECT_FALSE(g.run(50 * emu::kMillisecond));
@@ -34,15 +34,37 @@ TEST_P(MachineFaults, StopWithAReport) {
     EXPECT_FALSE(g.m.run_for(emu::kMillisecond));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, MachineFaults,
-    ::testing::Values(
-        FaultCase{"invalid opcode", {0x0F, 0xFF}, emu::Fault::Kind::InvalidOpcode, "invalid opcode 0F FF at 1000:0105", 0x105},
-        FaultCase{"jump into the vector table", {0xEA, 0x00, 0x00, 0x00, 0x00}, emu::Fault::Kind::BadJump, "0000:0000", 0x0000},
-        FaultCase{"jump between video memory and ROM", {0xEA, 0x00, 0x00, 0x00, 0xD0}, emu::Fault::Kind::BadJump, "D000:0000", 0x0000},
-        FaultCase{"jump into unused ROM", {0xEA, 0x00, 0xE0, 0x00, 0xF0}, emu::Fault::Kind::BadJump, "unused ROM at F000:E000", 0xE000},
-        FaultCase{"divide by zero without a handler", {0x31, 0xDB, 0xF7, 0xF3}, emu::Fault::Kind::CpuError, "divide error at 1000:0107", 0x0107},
-        FaultCase{"HLT with interrupts off", {0xFA, 0xF4}, emu::Fault::Kind::HaltedForever, "HLT with interrupts disabled", 0x0107}));
+INSTANTIATE_TEST_SUITE_P(Kinds, MachineFaults,
+                         ::testing::Values(FaultCase{"invalid opcode",
+                                                     {0x0F, 0xFF},
+                                                     emu::Fault::Kind::InvalidOpcode,
+                                                     "invalid opcode 0F FF at 1000:0105",
+                                                     0x105},
+                                           FaultCase{"jump into the vector table",
+                                                     {0xEA, 0x00, 0x00, 0x00, 0x00},
+                                                     emu::Fault::Kind::BadJump,
+                                                     "0000:0000",
+                                                     0x0000},
+                                           FaultCase{"jump between video memory and ROM",
+                                                     {0xEA, 0x00, 0x00, 0x00, 0xD0},
+                                                     emu::Fault::Kind::BadJump,
+                                                     "D000:0000",
+                                                     0x0000},
+                                           FaultCase{"jump into unused ROM",
+                                                     {0xEA, 0x00, 0xE0, 0x00, 0xF0},
+                                                     emu::Fault::Kind::BadJump,
+                                                     "unused ROM at F000:E000",
+                                                     0xE000},
+                                           FaultCase{"divide by zero without a handler",
+                                                     {0x31, 0xDB, 0xF7, 0xF3},
+                                                     emu::Fault::Kind::CpuError,
+                                                     "divide error at 1000:0107",
+                                                     0x0107},
+                                           FaultCase{"HLT with interrupts off",
+                                                     {0xFA, 0xF4},
+                                                     emu::Fault::Kind::HaltedForever,
+                                                     "HLT with interrupts disabled",
+                                                     0x0107}));
 
 TEST(MachineFaultBudget, StopsABusyLoopAtTheBudget) {
     emu::MachineOptions o;

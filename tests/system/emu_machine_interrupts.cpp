@@ -23,8 +23,8 @@ Asm program_with_logging_handlers(std::function<void(Asm&)> main) {
         a.db({0x8B, 0x1E}).dw(0x01FE);            // mov bx, [01FE]
         a.db({0xC6, 0x87}).dw(0x0200).db({vec});  // mov byte [bx+0200], vec
         a.inc_word(0x01FE);
-        if (vec == 9) a.in_al(0x60);              // take the byte
-        a.db({0x80, 0x3E}).dw(0x01FD).db({0x00}); // cmp byte [01FD], 0
+        if (vec == 9) a.in_al(0x60);               // take the byte
+        a.db({0x80, 0x3E}).dw(0x01FD).db({0x00});  // cmp byte [01FD], 0
         a.jnz(name + "x");
         a.mov8(AL, 0x20).out_al(0x20);
         a.label(name + "x").pop_sreg(DS).pop(BX).pop(AX).iret();
@@ -62,9 +62,9 @@ TEST(MachineInterrupts, MaskedLinesWaitAndUnmaskedLinesCome) {
     GuestRun g;
     // Mask the timer at 21h, wait, then unmask it again.
     g.start(program_with_logging_handlers([](Asm& a) {
-        a.in_al(0x21).db({0x0C, 0x01}).out_al(0x21);   // or al, 1
+        a.in_al(0x21).db({0x0C, 0x01}).out_al(0x21);  // or al, 1
         a.sti().mov(DX, 40).label("w").hlt().dec(DX).jnz("w");
-        a.in_al(0x21).db({0x24, 0xFE}).out_al(0x21);   // and al, FEh
+        a.in_al(0x21).db({0x24, 0xFE}).out_al(0x21);  // and al, FEh
         a.mov(AX, 0xEEEE).int_(0xF0).here_forever();
     }));
     g.m.run_until([&] { return !g.reports.empty(); }, 100 * ms);
@@ -76,13 +76,13 @@ TEST(MachineInterrupts, MaskedLinesWaitAndUnmaskedLinesCome) {
     EXPECT_EQ(logged(g), keys_only);
     std::size_t before = logged(g).size();
     g.m.run_for(120 * ms);
-    EXPECT_GE(logged(g).size(), before + 2);   // ticks come again
+    EXPECT_GE(logged(g).size(), before + 2);  // ticks come again
 }
 
 TEST(MachineInterrupts, NoEndOfInterruptBlocksTheLineAndLowerOnes) {
     GuestRun g;
     g.start(program_with_logging_handlers([](Asm& a) {
-        a.mov(AX, 1).db({0xA2}).dw(0x01FD);   // handlers skip the EOI
+        a.mov(AX, 1).db({0xA2}).dw(0x01FD);  // handlers skip the EOI
         a.sti().here_forever();
     }));
     g.m.run_for(200 * ms);
@@ -99,7 +99,7 @@ TEST(MachineInterrupts, HigherPriorityFirst) {
     g.start(program_with_logging_handlers([](Asm& a) { a.cli().here_forever(); }));
     g.m.run_for(1 * ms);
     g.m.keyboard().send(0x1E);
-    g.m.run_for(60 * ms);   // the timer's request comes as well
+    g.m.run_for(60 * ms);  // the timer's request comes as well
     emu::Regs r = g.m.regs();
     r.eflags |= emu::kFlagInterrupt;
     g.m.set_regs(r);
@@ -111,22 +111,22 @@ TEST(MachineInterrupts, InServiceAndRequestRegistersReadBack) {
     GuestRun g;
     g.start(program_with_logging_handlers([](Asm& a) {
         a.mov(AX, 1).db({0xA2}).dw(0x01FD);
-        a.sti().label("w").db({0x83, 0x3E}).dw(0x01FE).db({0x00}).jz("w");   // a tick got in, no EOI
+        a.sti().label("w").db({0x83, 0x3E}).dw(0x01FE).db({0x00}).jz("w");  // a tick got in, no EOI
         a.cli();
-        a.mov8(AL, 0x0B).out_al(0x20).in_al(0x20).mov8(AH, 0).mov_r16(BX, AX);   // ISR
-        a.mov8(AL, 0x0A).out_al(0x20).in_al(0x20).mov8(AH, 0).mov_r16(CX, AX);   // IRR
+        a.mov8(AL, 0x0B).out_al(0x20).in_al(0x20).mov8(AH, 0).mov_r16(BX, AX);  // ISR
+        a.mov8(AL, 0x0A).out_al(0x20).in_al(0x20).mov8(AH, 0).mov_r16(CX, AX);  // IRR
         a.int_(0xF0).int_(0xF1);
     }));
     g.m.run_until([&] { return g.finished; }, 200 * ms);
     ASSERT_EQ(g.reports.size(), 1u);
-    EXPECT_EQ(g.reports[0].bx, 0x01);   // the tick is in service
+    EXPECT_EQ(g.reports[0].bx, 0x01);  // the tick is in service
     EXPECT_EQ(g.reports[0].cx & 0x02, 0x00);
 }
 
 struct SlaveLine {
     int line;
-    std::uint8_t vector;        // where the BIOS sends it
-    std::uint8_t seen_vector;   // what the program's hook sees
+    std::uint8_t vector;       // where the BIOS sends it
+    std::uint8_t seen_vector;  // what the program's hook sees
 };
 
 class MachineSlaveLines : public ::testing::TestWithParam<SlaveLine> {};
@@ -164,6 +164,5 @@ TEST_P(MachineSlaveLines, ArriveThroughTheSlaveAndAreAcknowledged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MachineSlaveLines,
-                         ::testing::Values(SlaveLine{9, 0x71, 0x0A},     // bus line 2 on an AT
-                                           SlaveLine{10, 0x72, 0x72},
-                                           SlaveLine{15, 0x77, 0x77}));
+                         ::testing::Values(SlaveLine{9, 0x71, 0x0A},  // bus line 2 on an AT
+                                           SlaveLine{10, 0x72, 0x72}, SlaveLine{15, 0x77, 0x77}));

@@ -42,7 +42,7 @@ TEST(MachineServices, AProgramHookChainsToTheService) {
     emu::FarPtr old = g.m.vector(0x60);
     Asm a(0x100);
     a.jmp("main");
-    a.label("hook").inc_word(0x0080).pushf().db({0x2E, 0xFF, 0x1E}).dw(0x0082).iret();   // call far [cs:0082]
+    a.label("hook").inc_word(0x0080).pushf().db({0x2E, 0xFF, 0x1E}).dw(0x0082).iret();  // call far [cs:0082]
     a.label("main");
     a.set_vector(0x60, "hook", GuestRun::kSeg);
     a.int_(0x60).int_(0x60).load_ax(0x0080).mov(BX, 0).int_(0xF0);
@@ -52,8 +52,8 @@ TEST(MachineServices, AProgramHookChainsToTheService) {
     g.m.wr16(GuestRun::kSeg, 0x0084, old.seg);
     ASSERT_TRUE(g.run()) << g.m.fault()->report;
     ASSERT_EQ(g.reports.size(), 2u);
-    EXPECT_EQ(g.reports[0].ax, 2);        // the hook saw both calls
-    EXPECT_EQ(g.reports[1].ax, 0x4242);   // and the service answered
+    EXPECT_EQ(g.reports[0].ax, 2);       // the hook saw both calls
+    EXPECT_EQ(g.reports[1].ax, 0x4242);  // and the service answered
 }
 
 TEST(MachineServices, AWaitLetsInterruptsInAndResumesTheCall) {
@@ -129,7 +129,7 @@ TEST(MachineServices, InvokeRunsTheGuestHandlerAndUsesItsAnswer) {
     g.start(a);
     ASSERT_TRUE(g.run()) << g.m.fault()->report;
     ASSERT_EQ(g.reports.size(), 2u);
-    EXPECT_EQ(g.reports[0].dx, 0x1234);   // the handler saw the registers asked for
+    EXPECT_EQ(g.reports[0].dx, 0x1234);  // the handler saw the registers asked for
     EXPECT_EQ(g.reports[1].ax, 3);
     EXPECT_EQ(g.reports[1].di, 0x7777);
     // The stack is balanced: a service sees SP at the INT's frame (3 words).
@@ -185,7 +185,7 @@ TEST(MachineServices, JumpLeavesOnAnotherStack) {
         return Step::jump(GuestRun::kSeg, c.regs().dx);
     });
     Asm a(0x100);
-    a.mov(DX, 0x0110).int_(0x60).int_(0xF1);   // never reached
+    a.mov(DX, 0x0110).int_(0x60).int_(0xF1);  // never reached
     while (a.here() < 0x110) a.nop();
     a.mov_r16(BX, SP).int_(0xF0).int_(0xF1);
     g.start(a);

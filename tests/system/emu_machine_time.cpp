@@ -67,7 +67,7 @@ TEST(MachineTime, BiosClockFromThePowerOnMoment) {
     GuestRun g(o);
     Asm a(0x100);
     a.mov8(AH, 0x02).int_(0x1A).int_(0xF0).mov8(AH, 0x04).int_(0x1A).int_(0xF0);
-    a.sti().mov(CX, 60).label("w").hlt().loop("w");   // about 3 seconds of ticks
+    a.sti().mov(CX, 60).label("w").hlt().loop("w");  // about 3 seconds of ticks
     a.mov8(AH, 0x02).int_(0x1A).int_(0xF0).mov8(AH, 0x04).int_(0x1A).int_(0xF0);
     a.mov8(AH, 0x00).int_(0x1A).int_(0xF0).int_(0xF1);
     g.start(a);
@@ -77,7 +77,7 @@ TEST(MachineTime, BiosClockFromThePowerOnMoment) {
     EXPECT_EQ(g.reports[0].dh, 0x58);
     EXPECT_EQ(g.reports[1].cx, 0x1999);
     EXPECT_EQ(g.reports[1].dx, 0x1231);
-    EXPECT_EQ(g.reports[2].cx, 0x0000);   // past midnight
+    EXPECT_EQ(g.reports[2].cx, 0x0000);  // past midnight
     EXPECT_EQ(g.reports[3].cx, 0x2000);
     EXPECT_EQ(g.reports[3].dx, 0x0101);
     // The tick count wrapped at midnight and says so once.
@@ -91,7 +91,7 @@ TEST(MachineTime, ARunRepeatsExactly) {
         Asm a(0x100);
         // Keys arrive while the program polls ports and the clock.
         a.sti().mov(CX, 3000).label("l").in_al(0x40).mov8(AH, 0x01).int_(0x16).mov(DX, 0x3DA).in_al_dx();
-        a.db({0x88, 0x87}).dw(0x2000).inc(BX).loop("l").int_(0xF1);   // mov [bx+2000], al
+        a.db({0x88, 0x87}).dw(0x2000).inc(BX).loop("l").int_(0xF1);  // mov [bx+2000], al
         g->start(a);
         g->m.keyboard().send({0x1E, 0x9E, 0x30, 0xB0});
         g->m.run_until([&] { return g->finished; }, 2 * emu::kSecond);

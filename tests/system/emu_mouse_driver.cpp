@@ -31,7 +31,7 @@ struct MousePC {
         std::vector<std::string> lines;
         std::istringstream in(pc.transcript().substr(start));
         std::string line;
-        std::getline(in, line);   // the command as typed
+        std::getline(in, line);  // the command as typed
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.find('=') != std::string::npos || line == "skipped") lines.push_back(line);
@@ -71,8 +71,8 @@ TEST(MouseDriver, FunctionsAsAProgramCallsThem) {
     // A reset gives back the whole screen; the state saved before brings
     // back the limits and position.
     EXPECT_EQ(m.run("X208,408 M300,60 V R Q M0,0 Q L Q M0,0 Q"),
-              (Lines{"reset=FFFF buttons=2", "pos=320,100 buttons=0", "pos=0,0 buttons=0", "pos=300,60 buttons=0",
-                     "pos=208,48 buttons=0"}));
+              (Lines{"reset=FFFF buttons=2", "pos=320,100 buttons=0", "pos=0,0 buttons=0",
+                     "pos=300,60 buttons=0", "pos=208,48 buttons=0"}));
 }
 
 TEST(MouseDriver, PressesAndReleasesBetweenTwoPolls) {
@@ -103,9 +103,9 @@ TEST(MouseDriver, TheTextPointerInvertsTheCellUnderItWhileShown) {
     m.pc.mouse_move(15, 8);
     EXPECT_EQ(m.pc.cell(12, 40), plain);
     EXPECT_EQ(m.pc.cell(1, 1), inverted(corner));
-    m.pc.press("Enter", 200);   // hidden
+    m.pc.press("Enter", 200);  // hidden
     EXPECT_EQ(m.pc.cell(1, 1), corner);
-    m.pc.press("Enter", 200);   // shown twice: once is enough
+    m.pc.press("Enter", 200);  // shown twice: once is enough
     EXPECT_EQ(m.pc.cell(1, 1), inverted(corner));
     EXPECT_EQ(emu::mouse_driver(m.pc.machine()).mouse().visibility(), 0);
     m.pc.press("Enter");
@@ -122,7 +122,9 @@ TEST(MouseDriver, NoDriverAVectorAtAnIretAndADriverWithoutAMouse) {
     const Case cases[] = {
         {"no driver", with_mouse(emu::MouseOptions::Driver::None), {"driver=no", "skipped"}},
         {"IRET", with_mouse(emu::MouseOptions::Driver::IretOnly), {"driver=no", "skipped"}},
-        {"no mouse", with_mouse(emu::MouseOptions::Driver::Installed, false), {"driver=yes", "reset=0 buttons=0"}},
+        {"no mouse",
+         with_mouse(emu::MouseOptions::Driver::Installed, false),
+         {"driver=yes", "reset=0 buttons=0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

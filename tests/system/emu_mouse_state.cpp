@@ -25,7 +25,8 @@ struct MouseTest : ::testing::Test {
     Screen screen;
     emu::Mouse mouse{screen};
     void SetUp() override {
-        for (int i = 0; i < 80 * 25; ++i) screen.cells[std::size_t(i)] = std::uint16_t(0x1F00 | ('A' + i % 26));
+        for (int i = 0; i < 80 * 25; ++i)
+            screen.cells[std::size_t(i)] = std::uint16_t(0x1F00 | ('A' + i % 26));
         mouse.reset();
     }
     std::uint16_t at(int row, int col) const { return screen.cell(row, col); }
@@ -47,7 +48,7 @@ TEST_F(MouseTest, ResetCentresAHiddenPointerWithTheWholeScreenAsLimits) {
 TEST_F(MouseTest, ShownPointerInvertsItsCellAndGivesItBack) {
     const std::uint16_t before = at(12, 40);
     mouse.show();
-    EXPECT_EQ(at(12, 40), std::uint16_t((before & 0x77FF) ^ 0x7700));   // 1F41h -> 6041h
+    EXPECT_EQ(at(12, 40), std::uint16_t((before & 0x77FF) ^ 0x7700));  // 1F41h -> 6041h
     EXPECT_EQ(at(12, 40) & 0xFF, before & 0xFF);
     // Cells 8 units apart: x = 215 is column 26, 216 column 27.
     mouse.move_to(215, 64);
@@ -67,13 +68,15 @@ TEST_F(MouseTest, VisibilityCountsHidesAndShowsNeverPastShown) {
         bool drawn;
     };
     const Step steps[] = {
-        {true, 0, true}, {true, 0, true},    // a second show changes nothing
+        {true, 0, true},    {true, 0, true},  // a second show changes nothing
         {false, -1, false}, {false, -2, false},
-        {true, -1, false}, {true, 0, true},  // two hides need two shows
+        {true, -1, false},  {true, 0, true},  // two hides need two shows
     };
     for (const Step& s : steps) {
-        if (s.show) mouse.show();
-        else mouse.hide();
+        if (s.show)
+            mouse.show();
+        else
+            mouse.hide();
         EXPECT_EQ(mouse.visibility(), s.counter);
         EXPECT_EQ(mouse.pointer_drawn(), s.drawn);
     }
@@ -101,7 +104,7 @@ TEST_F(MouseTest, LimitsClipAndTakeTheirEndsInEitherOrder) {
     mouse.hw_move(1000, 1000);
     EXPECT_EQ(mouse.position().x, 408);
     EXPECT_EQ(mouse.position().y, 152);
-    mouse.limit_y(56, 60);   // new limits pull the pointer in
+    mouse.limit_y(56, 60);  // new limits pull the pointer in
     EXPECT_EQ(mouse.position().y, 60);
 }
 
@@ -112,7 +115,7 @@ TEST_F(MouseTest, PressAndReleaseCountersKeepTheLastPositionAndClearWhenRead) {
     mouse.hw_move(216, 64);
     mouse.hw_button(emu::Mouse::Left, true);
     EXPECT_EQ(mouse.buttons(), 1);
-    mouse.hw_button(emu::Mouse::Left, true);   // still down: no new press
+    mouse.hw_button(emu::Mouse::Left, true);  // still down: no new press
     mouse.hw_button(emu::Mouse::Left, false);
     mouse.hw_button(emu::Mouse::Right, true);
     emu::Mouse::Count p = mouse.presses(emu::Mouse::Left);
@@ -139,7 +142,7 @@ TEST_F(MouseTest, SavedStateBringsBackPositionLimitsCountersAndPointer) {
     std::vector<std::uint8_t> saved = mouse.save_state();
     EXPECT_EQ(saved.size(), emu::Mouse::kStateBytes);
 
-    mouse.reset();   // what a pop-up does: hidden, centred, counters gone
+    mouse.reset();  // what a pop-up does: hidden, centred, counters gone
     mouse.move_to(600, 190);
     EXPECT_EQ(mouse.releases(emu::Mouse::Right).count, 0);
     mouse.restore_state(saved);
@@ -147,7 +150,7 @@ TEST_F(MouseTest, SavedStateBringsBackPositionLimitsCountersAndPointer) {
     EXPECT_EQ(mouse.position().y, 80);
     EXPECT_EQ(mouse.limits_x(), std::make_pair(8, 300));
     EXPECT_EQ(mouse.visibility(), 0);
-    EXPECT_EQ(screen.cells, screen_then);   // the pointer is back where it was
+    EXPECT_EQ(screen.cells, screen_then);  // the pointer is back where it was
     EXPECT_EQ(mouse.releases(emu::Mouse::Right).count, 1);
 
     // Bytes that are not a saved state are refused.
@@ -160,7 +163,7 @@ TEST_F(MouseTest, NoPointerOnGraphicsScreensAndNoneLeftAfterAModeChange) {
     mouse.show();
     ASSERT_TRUE(mouse.pointer_drawn());
     const std::vector<std::uint16_t> cleared(80 * 25, 0x0720);
-    screen.cells = cleared;   // a mode set clears the screen under the pointer
+    screen.cells = cleared;  // a mode set clears the screen under the pointer
     screen.mode_number = 0x12;
     mouse.move_to(0, 0);
     EXPECT_EQ(screen.cells, cleared);

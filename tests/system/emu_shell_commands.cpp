@@ -141,7 +141,8 @@ TEST(ShellCommands, ClsClearsTheScreenAndHomesTheCursor) {
     ASSERT_TRUE(pc.run("cls"));
     // Only the new prompt is left, after the blank line the shell puts
     // before every prompt.
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(pc.row_text(r), r == 1 ? "C:\\>" + std::string(76, ' ') : std::string(80, ' ')) << r;
+    for (int r = 0; r < 25; ++r)
+        EXPECT_EQ(pc.row_text(r), r == 1 ? "C:\\>" + std::string(76, ' ') : std::string(80, ' ')) << r;
     EXPECT_EQ(pc.cursor(), std::make_pair(1, 4));
 }
 
@@ -157,7 +158,7 @@ TEST(ShellCommands, MemShowsWhatAResidentProgramKeeps) {
     std::string after = output_of(pc, "mem");
     EXPECT_NE(after.find("EMUTSR.COM\r\n"), std::string::npos) << after;
     EXPECT_EQ(after.find("EMUTSR.COM (environment)"), std::string::npos) << after;  // given back
-    EXPECT_EQ(output_of(pc, "exit"), "exit\r\n\r\nC:\\>");  // the first shell stays
+    EXPECT_EQ(output_of(pc, "exit"), "exit\r\n\r\nC:\\>");                          // the first shell stays
 }
 
 TEST(ShellCommands, AJumpToTheResetEntryRebootsAndRunsAutoexecAgain) {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "emu/devices/devices.h"
 #include "emu/devices/mixer_chip.h"
 #include "emu/keys.h"
 #include "emu/machine.h"
-#include "emu/devices/devices.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
-#include "emu/testpc.h"
 #include "emu/terminal/keymap.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
+#include "emu/testpc.h"
 #include "emu/video/framebuffer.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::vector<std::uint8_t> bytes_of(const std::string& combo) {
 struct KeyCase {
     TerminalKey key;
     bool alt;
-    const char* pc;   // the combination the PC keyboard sees
+    const char* pc;  // the combination the PC keyboard sees
 };
 
 TEST(TerminalKeys, TerminalKeysBecomeThePcKeysTheyStandFor) {
@@ -101,11 +101,25 @@ TEST(TerminalKeys, SequencesTheTerminalLibraryDidNotKnowStillMakeTheirKeys) {
         const char* seq;
         const char* pc;
     } const cases[] = {
-        {"[A", "Up"},        {"OB", "Down"},      {"[C", "Right"},          {"OD", "Left"},
-        {"[H", "Home"},      {"OF", "End"},       {"[2~", "Ins"},           {"[3~", "Del"},
-        {"[5~", "PgUp"},     {"[6~", "PgDn"},     {"OP", "F1"},             {"[15~", "F5"},
-        {"[24~", "F12"},     {"[Z", "Shift+Tab"}, {"[1;5A", "Ctrl+Up"},     {"[1;3D", "Alt+Left"},
-        {"[3;5~", "Ctrl+Del"}, {"[1;2P", "Shift+F1"}, {"[15;6~", "Ctrl+Shift+F5"},
+        {"[A", "Up"},
+        {"OB", "Down"},
+        {"[C", "Right"},
+        {"OD", "Left"},
+        {"[H", "Home"},
+        {"OF", "End"},
+        {"[2~", "Ins"},
+        {"[3~", "Del"},
+        {"[5~", "PgUp"},
+        {"[6~", "PgDn"},
+        {"OP", "F1"},
+        {"[15~", "F5"},
+        {"[24~", "F12"},
+        {"[Z", "Shift+Tab"},
+        {"[1;5A", "Ctrl+Up"},
+        {"[1;3D", "Alt+Left"},
+        {"[3;5~", "Ctrl+Del"},
+        {"[1;2P", "Shift+F1"},
+        {"[15;6~", "Ctrl+Shift+F5"},
     };
     for (const auto& c : cases) {
         Translation t = emu::terminal::translate_sequence(c.seq);
@@ -130,8 +144,9 @@ TEST(TerminalKeys, CtrlRightBracketQuitsWithOrWithoutAlt) {
 }
 
 TEST(TerminalKeys, WhatTheUsKeyboardCannotTypeIsDropped) {
-    for (const auto& k : {TerminalKey::character(0xE9), TerminalKey::character(0x20AC), TerminalKey::code("KEY_MOUSE_X"),
-                          TerminalKey::code("KEY_F(70)"), TerminalKey::code("kUP9")})
+    for (const auto& k :
+         {TerminalKey::character(0xE9), TerminalKey::character(0x20AC), TerminalKey::code("KEY_MOUSE_X"),
+          TerminalKey::code("KEY_F(70)"), TerminalKey::code("kUP9")})
         EXPECT_EQ(emu::terminal::translate(k, false).action, Translation::Action::Ignore) << k.name << k.ch;
 }
 
@@ -166,7 +181,7 @@ TEST(TerminalLooks, MonochromeAttributesBecomeUnderlineIntensityAndReverse) {
 }
 
 TEST(TerminalLooks, IntensityShowsAsBoldWhereTheTerminalHasOnlyEightColours) {
-    auto eight = look_of(0x1E, ColourDepth::Eight, false);   // yellow on blue
+    auto eight = look_of(0x1E, ColourDepth::Eight, false);  // yellow on blue
     EXPECT_TRUE(eight.bold);
     EXPECT_EQ(emu::terminal::terminal_colour(eight.fg, ColourDepth::Eight),
               emu::terminal::terminal_colour(0x06, ColourDepth::Eight));
@@ -180,7 +195,8 @@ TEST(TerminalLooks, TheSixteenColoursStayDistinctAtEveryDepthThatHasThem) {
     for (ColourDepth d : {ColourDepth::Sixteen, ColourDepth::Full})
         for (int a = 0; a < 16; ++a)
             for (int b = a + 1; b < 16; ++b)
-                EXPECT_NE(emu::terminal::terminal_colour(a, d), emu::terminal::terminal_colour(b, d)) << a << " " << b;
+                EXPECT_NE(emu::terminal::terminal_colour(a, d), emu::terminal::terminal_colour(b, d))
+                    << a << " " << b;
 }
 
 // ---- the mixer line -------------------------------------------------------------------
@@ -253,7 +269,7 @@ TEST(GraphicsRow, TextOnAPlainBackgroundReadsFromThePixels) {
 // key after the first two draws "XOR over the picture" there by
 // exclusive-or, the third key ends the program.
 class BiosTextRow : public ::testing::Test {
-protected:
+  protected:
     void start(emu::TestPC& pc) {
         pc.copy_program("GFXDEMO.COM");
         ASSERT_TRUE(pc.boot()) << pc.fault_report();
@@ -284,7 +300,8 @@ TEST_F(BiosTextRow, PassesEveryCallOnUnchanged) {
     auto picture_after_first_key = [&](bool listen) {
         emu::TestPC pc;
         std::unique_ptr<emu::terminal::BiosText> text;
-        if (listen) text = std::make_unique<emu::terminal::BiosText>(pc.machine(), emu::graphics(pc.machine()));
+        if (listen)
+            text = std::make_unique<emu::terminal::BiosText>(pc.machine(), emu::graphics(pc.machine()));
         start(pc);
         pc.press("Space", 0);
         pc.wait_ms(15000);

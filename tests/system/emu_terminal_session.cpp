@@ -25,7 +25,8 @@ TEST(TerminalSession, BootsToThePromptWithBothProgramsAndSaysHowToQuit) {
     // The start-up file of the fresh drive tells what to type; below the
     // screen, the quit key and the card's mixer registers.
     ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
-        return s.text().find("C:\\>") != std::string::npos && s.text().find("Type TAM-SET") != std::string::npos &&
+        return s.text().find("C:\\>") != std::string::npos &&
+               s.text().find("Type TAM-SET") != std::string::npos &&
                status_line(s).find("Ctrl-] quits the emulator") != std::string::npos &&
                mixer_line(s).rfind("Mixer 04h=99", 0) == 0;
     })) << t.screen().text();
@@ -35,7 +36,7 @@ TEST(TerminalSession, BootsToThePromptWithBothProgramsAndSaysHowToQuit) {
     EXPECT_NE(t.screen().text().find("TAM-MIX  COM"), std::string::npos);
     EXPECT_NE(t.screen().text().find("C:\\>DIR"), std::string::npos);
 
-    t.send("\x1d");   // Ctrl-]
+    t.send("\x1d");  // Ctrl-]
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -74,10 +75,11 @@ TEST(TerminalSession, CodePage437GlyphsShowAsTheirUnicodeCharacters) {
 
 // A folder of the user's own, with the given programs from the build.
 class OwnFolder {
-public:
+  public:
     explicit OwnFolder(const std::vector<std::string>& programs) {
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() / ("tam-emu-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+        dir_ = fs::temp_directory_path() /
+               ("tam-emu-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
         fs::create_directories(dir_);
         for (const auto& p : programs) fs::copy_file(emu::TestPC::dos_build_dir() / p, dir_ / p);
     }
@@ -87,12 +89,14 @@ public:
     }
     std::string path() const { return dir_.string(); }
 
-private:
+  private:
     static inline int count_ = 0;
     std::filesystem::path dir_;
 };
 
-bool row_has(const ScreenModel& s, int row, const std::string& text) { return s.row(row).find(text) != std::string::npos; }
+bool row_has(const ScreenModel& s, int row, const std::string& text) {
+    return s.row(row).find(text) != std::string::npos;
+}
 
 TEST(TerminalSession, GraphicsModesShowAPlaceholderAndTheTextOfRow24) {
     OwnFolder c({"GFXDEMO.COM"});
@@ -109,11 +113,13 @@ TEST(TerminalSession, GraphicsModesShowAPlaceholderAndTheTextOfRow24) {
     ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return row_has(s, 24, "XOR over the picture"); }))
         << t.screen().text();
     t.send(" ");
-    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "XOR"); })) << t.screen().text();
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "XOR"); }))
+        << t.screen().text();
     t.send(" ");
     // Back in the text mode, the screen is the PC's again.
-    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return s.text().find("Graphics mode") == std::string::npos; }))
-        << t.screen().text();
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("Graphics mode") == std::string::npos;
+    })) << t.screen().text();
     EXPECT_TRUE(t.wait_for_text("C:\\>"));
     t.send("\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -147,7 +153,9 @@ TEST(TerminalSession, AltOneAfterTamMixOpensTheMixerWindow) {
     ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
     t.send("TAM-MIX\r");
     ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
-    t.send("\x1b" "1");   // Alt-1 as the terminal sends it
+    t.send(
+        "\x1b"
+        "1");  // Alt-1 as the terminal sends it
     ASSERT_TRUE(t.wait_for_text("MASTER volume")) << t.screen().text();
     // Down to Exit, the twelfth entry, and Enter: the prompt's screen is
     // back. Down as the terminal sends it in keypad mode, and as it sends it
@@ -156,7 +164,8 @@ TEST(TerminalSession, AltOneAfterTamMixOpensTheMixerWindow) {
     for (int i = 0; i < 5; ++i) t.send("\x1b[B");
     t.send("\r");
     EXPECT_TRUE(t.wait_until([](const ScreenModel& s) {
-        return s.text().find("MASTER volume") == std::string::npos && s.text().find("Press ALT-1") != std::string::npos;
+        return s.text().find("MASTER volume") == std::string::npos &&
+               s.text().find("Press ALT-1") != std::string::npos;
     })) << t.screen().text();
     t.send("\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -167,7 +176,9 @@ TEST(TerminalSession, AVolumeChangeShowsOnTheMixerLineAndALoneEscClosesThePanel)
     ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
     t.send("TAM-MIX\r");
     ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
-    t.send("\x1b" "1");
+    t.send(
+        "\x1b"
+        "1");
     ASSERT_TRUE(t.wait_for_text("MASTER volume")) << t.screen().text();
     // Down to MASTER volume, Enter opens its panel; Up raises both
     // channels one step, which the card's register 22h shows at once.
@@ -175,13 +186,15 @@ TEST(TerminalSession, AVolumeChangeShowsOnTheMixerLineAndALoneEscClosesThePanel)
     ASSERT_TRUE(t.wait_for_text("VOLUME CONTROL")) << t.screen().text();
     EXPECT_NE(mixer_line(t.screen()).find("22h=99"), std::string::npos) << mixer_line(t.screen());
     t.send("\x1bOA");
-    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return mixer_line(s).find("22h=AA") != std::string::npos; }))
-        << t.screen().text();
+    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return mixer_line(s).find("22h=AA") != std::string::npos;
+    })) << t.screen().text();
     // Esc on its own (nothing follows it) is Esc: the panel closes, the
     // window stays.
     t.send("\x1b");
     EXPECT_TRUE(t.wait_until([](const ScreenModel& s) {
-        return s.text().find("VOLUME CONTROL") == std::string::npos && s.text().find("MASTER volume") != std::string::npos;
+        return s.text().find("VOLUME CONTROL") == std::string::npos &&
+               s.text().find("MASTER volume") != std::string::npos;
     })) << t.screen().text();
     t.send("\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
@@ -194,8 +207,9 @@ TEST(TerminalSession, AMachineThatStopsSaysWhyAndEndsWithStatusOne) {
     PtySession t({"--drive-c", c.path()});
     ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
     t.send("BAD\r");
-    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return status_line(s).find("The machine stopped") != std::string::npos; }))
-        << t.screen().text();
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("The machine stopped") != std::string::npos;
+    })) << t.screen().text();
     EXPECT_NE(status_line(t.screen()).find("invalid opcode"), std::string::npos) << status_line(t.screen());
     // Keys still work: the quit key ends it, and the report follows.
     t.send("\x1d");
@@ -213,12 +227,15 @@ TEST(TerminalSession, TheFunctionLineOverAGraphicsPictureShowsOnRow24) {
     ASSERT_TRUE(t.wait_for_text("Graphics mode 12h")) << t.screen().text();
     // The hot key over the picture: the function line, drawn by
     // exclusive-or, opens on Exit; Enter on Exit closes it again.
-    t.send("\x1b" "1");
+    t.send(
+        "\x1b"
+        "1");
     ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
         return row_has(s, 24, "TAM-MIX function") && row_has(s, 24, "Exit");
     })) << t.screen().text();
     t.send("\r");
-    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "TAM-MIX"); })) << t.screen().text();
+    EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "TAM-MIX"); }))
+        << t.screen().text();
     EXPECT_NE(t.screen().text().find("Graphics mode 12h"), std::string::npos);
     t.send("\x1d");
     EXPECT_EQ(t.wait_exit(), 0);

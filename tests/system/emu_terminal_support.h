@@ -6,8 +6,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ namespace terminal_test {
 // library uses it: text, cursor moves, erasing, repeating, scrolling
 // regions; colours and modes are taken in and forgotten.
 class ScreenModel {
-public:
+  public:
     ScreenModel(int rows, int cols) : rows_(rows), cols_(cols), cells_(std::size_t(rows * cols), U' ') {
         bottom_ = rows - 1;
     }
@@ -47,7 +47,7 @@ public:
     }
     std::pair<int, int> cursor() const { return {y_, x_}; }
 
-private:
+  private:
     char32_t& at(int r, int c) { return cells_[std::size_t(r * cols_ + c)]; }
     char32_t at(int r, int c) const { return cells_[std::size_t(r * cols_ + c)]; }
 
@@ -71,8 +71,11 @@ private:
 
     void feed_byte(unsigned char b) {
         switch (state_) {
-        case State::Text: break;
-        case State::Escape: escape(b); return;
+        case State::Text:
+            break;
+        case State::Escape:
+            escape(b);
+            return;
         case State::Csi:
             if (b >= 0x40 && b <= 0x7E) {
                 csi(char(b));
@@ -82,11 +85,17 @@ private:
             }
             return;
         case State::Osc:
-            if (b == 0x07) state_ = State::Text;
-            else if (b == 0x1B) state_ = State::OscEscape;
+            if (b == 0x07)
+                state_ = State::Text;
+            else if (b == 0x1B)
+                state_ = State::OscEscape;
             return;
-        case State::OscEscape: state_ = State::Text; return;
-        case State::Charset: state_ = State::Text; return;
+        case State::OscEscape:
+            state_ = State::Text;
+            return;
+        case State::Charset:
+            state_ = State::Text;
+            return;
         }
         if (utf8_left_ > 0) {
             if ((b & 0xC0) == 0x80) {
@@ -104,19 +113,34 @@ private:
             control(b);
             return;
         }
-        if (b < 0x80) put(b);
-        else if ((b & 0xE0) == 0xC0) utf8_ = b & 0x1F, utf8_left_ = 1;
-        else if ((b & 0xF0) == 0xE0) utf8_ = b & 0x0F, utf8_left_ = 2;
-        else if ((b & 0xF8) == 0xF0) utf8_ = b & 0x07, utf8_left_ = 3;
+        if (b < 0x80)
+            put(b);
+        else if ((b & 0xE0) == 0xC0)
+            utf8_ = b & 0x1F, utf8_left_ = 1;
+        else if ((b & 0xF0) == 0xE0)
+            utf8_ = b & 0x0F, utf8_left_ = 2;
+        else if ((b & 0xF8) == 0xF0)
+            utf8_ = b & 0x07, utf8_left_ = 3;
     }
 
     void control(unsigned char b) {
         switch (b) {
-        case '\r': x_ = 0; wrap_ = false; break;
-        case '\n': line_feed(); break;
-        case '\b': if (x_ > 0) --x_; wrap_ = false; break;
-        case '\t': x_ = std::min(cols_ - 1, (x_ / 8 + 1) * 8); break;
-        default: break;
+        case '\r':
+            x_ = 0;
+            wrap_ = false;
+            break;
+        case '\n':
+            line_feed();
+            break;
+        case '\b':
+            if (x_ > 0) --x_;
+            wrap_ = false;
+            break;
+        case '\t':
+            x_ = std::min(cols_ - 1, (x_ / 8 + 1) * 8);
+            break;
+        default:
+            break;
         }
     }
 
@@ -128,13 +152,17 @@ private:
         }
         at(y_, x_) = u;
         last_ = u;
-        if (x_ == cols_ - 1) wrap_ = true;
-        else ++x_;
+        if (x_ == cols_ - 1)
+            wrap_ = true;
+        else
+            ++x_;
     }
 
     void line_feed() {
-        if (y_ == bottom_) scroll_up(1);
-        else if (y_ < rows_ - 1) ++y_;
+        if (y_ == bottom_)
+            scroll_up(1);
+        else if (y_ < rows_ - 1)
+            ++y_;
     }
     void scroll_up(int n) {
         for (int k = 0; k < n; ++k) {
@@ -154,23 +182,47 @@ private:
     void escape(unsigned char b) {
         state_ = State::Text;
         switch (b) {
-        case '[': state_ = State::Csi; seq_.clear(); break;
-        case ']': state_ = State::Osc; break;
-        case '(': case ')': case '*': case '+': state_ = State::Charset; break;
-        case '7': saved_ = {y_, x_}; break;
-        case '8': y_ = saved_.first; x_ = saved_.second; break;
-        case 'M':
-            if (y_ == top_) scroll_down(1);
-            else if (y_ > 0) --y_;
+        case '[':
+            state_ = State::Csi;
+            seq_.clear();
             break;
-        case 'D': line_feed(); break;
-        case 'E': x_ = 0; line_feed(); break;
-        default: break;   // '=', '>', 'c' and the like
+        case ']':
+            state_ = State::Osc;
+            break;
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+            state_ = State::Charset;
+            break;
+        case '7':
+            saved_ = {y_, x_};
+            break;
+        case '8':
+            y_ = saved_.first;
+            x_ = saved_.second;
+            break;
+        case 'M':
+            if (y_ == top_)
+                scroll_down(1);
+            else if (y_ > 0)
+                --y_;
+            break;
+        case 'D':
+            line_feed();
+            break;
+        case 'E':
+            x_ = 0;
+            line_feed();
+            break;
+        default:
+            break;  // '=', '>', 'c' and the like
         }
     }
 
     void csi(char final) {
-        const bool priv = !seq_.empty() && (seq_[0] == '?' || seq_[0] == '>' || seq_[0] == '<' || seq_[0] == '=');
+        const bool priv =
+            !seq_.empty() && (seq_[0] == '?' || seq_[0] == '>' || seq_[0] == '<' || seq_[0] == '=');
         std::vector<int> p;
         {
             std::string digits;
@@ -184,18 +236,36 @@ private:
             }
             p.push_back(digits.empty() ? 0 : std::atoi(digits.c_str()));
         }
-        if (priv) return;   // modes
+        if (priv) return;  // modes
         auto arg = [&](std::size_t i, int dflt) { return i < p.size() && p[i] != 0 ? p[i] : dflt; };
         wrap_ = false;
         switch (final) {
-        case 'A': y_ = std::max(0, y_ - arg(0, 1)); break;
-        case 'B': y_ = std::min(rows_ - 1, y_ + arg(0, 1)); break;
-        case 'C': x_ = std::min(cols_ - 1, x_ + arg(0, 1)); break;
-        case 'D': x_ = std::max(0, x_ - arg(0, 1)); break;
-        case 'E': x_ = 0; y_ = std::min(rows_ - 1, y_ + arg(0, 1)); break;
-        case 'F': x_ = 0; y_ = std::max(0, y_ - arg(0, 1)); break;
-        case 'G': x_ = std::clamp(arg(0, 1) - 1, 0, cols_ - 1); break;
-        case 'd': y_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1); break;
+        case 'A':
+            y_ = std::max(0, y_ - arg(0, 1));
+            break;
+        case 'B':
+            y_ = std::min(rows_ - 1, y_ + arg(0, 1));
+            break;
+        case 'C':
+            x_ = std::min(cols_ - 1, x_ + arg(0, 1));
+            break;
+        case 'D':
+            x_ = std::max(0, x_ - arg(0, 1));
+            break;
+        case 'E':
+            x_ = 0;
+            y_ = std::min(rows_ - 1, y_ + arg(0, 1));
+            break;
+        case 'F':
+            x_ = 0;
+            y_ = std::max(0, y_ - arg(0, 1));
+            break;
+        case 'G':
+            x_ = std::clamp(arg(0, 1) - 1, 0, cols_ - 1);
+            break;
+        case 'd':
+            y_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1);
+            break;
         case 'H':
         case 'f':
             y_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1);
@@ -207,7 +277,8 @@ private:
                 for (int c = 0; c < cols_; ++c) {
                     const bool before = r < y_ || (r == y_ && c < x_);
                     const bool after = r > y_ || (r == y_ && c >= x_);
-                    if (mode == 2 || mode == 3 || (mode == 0 && after) || (mode == 1 && (before || (r == y_ && c == x_))))
+                    if (mode == 2 || mode == 3 || (mode == 0 && after) ||
+                        (mode == 1 && (before || (r == y_ && c == x_))))
                         at(r, c) = U' ';
                 }
             break;
@@ -240,19 +311,26 @@ private:
             bottom_ = std::clamp(arg(1, rows_) - 1, top_, rows_ - 1);
             x_ = y_ = 0;
             break;
-        case 'S': scroll_up(arg(0, 1)); break;
-        case 'T': scroll_down(arg(0, 1)); break;
+        case 'S':
+            scroll_up(arg(0, 1));
+            break;
+        case 'T':
+            scroll_down(arg(0, 1));
+            break;
         case 'L':
         case 'M': {
             if (y_ < top_ || y_ > bottom_) break;
             const int saved_top = top_;
             top_ = y_;
-            if (final == 'L') scroll_down(arg(0, 1));
-            else scroll_up(arg(0, 1));
+            if (final == 'L')
+                scroll_down(arg(0, 1));
+            else
+                scroll_up(arg(0, 1));
             top_ = saved_top;
             break;
         }
-        default: break;   // colours (m), modes (h, l), reports (n, t)
+        default:
+            break;  // colours (m), modes (h, l), reports (n, t)
         }
     }
 
@@ -271,7 +349,7 @@ private:
 
 // tam-emu started on a pseudo-terminal.
 class PtySession {
-public:
+  public:
     static constexpr int kRows = 30, kCols = 100;
 
     explicit PtySession(const std::vector<std::string>& args = {}) : screen_(kRows, kCols) {
@@ -326,8 +404,10 @@ public:
             if (!pump(50)) return pred(screen_);
         }
     }
-    bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
-        return wait_until([&](const ScreenModel& s) { return s.text().find(text) != std::string::npos; }, limit);
+    bool wait_for_text(const std::string& text,
+                       std::chrono::milliseconds limit = std::chrono::milliseconds(30000)) {
+        return wait_until([&](const ScreenModel& s) { return s.text().find(text) != std::string::npos; },
+                          limit);
     }
     // Wait for the program to end; its exit status, or -1.
     int wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
@@ -349,7 +429,7 @@ public:
     const ScreenModel& screen() const { return screen_; }
     const std::string& output() const { return output_; }
 
-private:
+  private:
     // Take in what is there within `ms`; false once the program closed
     // the terminal.
     bool pump(int ms) {

@@ -24,7 +24,8 @@ struct Screen {
     void paint() {
         const auto* m = fb.mode();
         for (int y = 0; y < m->height; ++y)
-            for (int x = 0; x < m->width; ++x) fb.set_pixel(x, y, std::uint8_t((x / 3 + y / 2) % m->colours()));
+            for (int x = 0; x < m->width; ++x)
+                fb.set_pixel(x, y, std::uint8_t((x / 3 + y / 2) % m->colours()));
     }
 };
 
@@ -36,9 +37,9 @@ TEST(GraphicsModes, SizesCellsAndColours) {
         int width, height, columns, rows, colours;
     };
     const Expect table[] = {
-        {0x04, 320, 200, 40, 25, 4},   {0x05, 320, 200, 40, 25, 4},   {0x06, 640, 200, 80, 25, 2},
-        {0x0D, 320, 200, 40, 25, 16},  {0x0E, 640, 200, 80, 25, 16},  {0x10, 640, 350, 80, 25, 16},
-        {0x12, 640, 480, 80, 30, 16},  {0x13, 320, 200, 40, 25, 256},
+        {0x04, 320, 200, 40, 25, 4},  {0x05, 320, 200, 40, 25, 4},   {0x06, 640, 200, 80, 25, 2},
+        {0x0D, 320, 200, 40, 25, 16}, {0x0E, 640, 200, 80, 25, 16},  {0x10, 640, 350, 80, 25, 16},
+        {0x12, 640, 480, 80, 30, 16}, {0x13, 320, 200, 40, 25, 256},
     };
     for (const Expect& e : table) {
         const emu::GraphicsMode* m = emu::graphics_mode(e.mode);
@@ -97,7 +98,8 @@ TEST(GraphicsModes, ExclusiveOrTextTwiceLeavesThePictureAsItWas) {
         const std::string text = "TAM-MIX function : ";
         const int row = 24;
         for (int pass = 0; pass < 2; ++pass) {
-            for (std::size_t i = 0; i < text.size(); ++i) s.fb.draw_char(row, int(1 + i), std::uint8_t(text[i]), 0x8F);
+            for (std::size_t i = 0; i < text.size(); ++i)
+                s.fb.draw_char(row, int(1 + i), std::uint8_t(text[i]), 0x8F);
             if (pass == 0) {
                 EXPECT_NE(s.fb.picture(), before);
                 EXPECT_EQ(s.fb.row_text(row, &before).substr(0, 21), " " + text + " ") << int(mode);
@@ -111,7 +113,8 @@ TEST(GraphicsModes, Mode13hOverwritesCellsAndTextReadsBackWithoutABase) {
     Screen s(0x13);
     s.paint();
     const std::string text = " Exit  \xDA\xC4\xBF 0123";
-    for (std::size_t i = 0; i < text.size(); ++i) s.fb.draw_char(24, int(18 + i), std::uint8_t(text[i]), 0xEE);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        s.fb.draw_char(24, int(18 + i), std::uint8_t(text[i]), 0xEE);
     EXPECT_EQ(s.fb.row_text(24).substr(18, text.size()), text);
     for (int y = 24 * 8; y < 200; ++y) {
         EXPECT_TRUE(s.fb.pixel(18 * 8, y) == 0 || s.fb.pixel(18 * 8, y) == 0xEE);
@@ -131,7 +134,7 @@ TEST(GraphicsModes, ScrollMovesCellRowsAndFills) {
     s.fb.scroll(false, 2, 0, 0, 29, 79, 1);
     EXPECT_EQ(s.fb.char_at(6, 3), 'A');
     EXPECT_EQ(s.fb.pixel(0, 0), 1);
-    s.fb.scroll(true, 0, 0, 0, 29, 79, 0);   // 0 lines: the window is blanked
+    s.fb.scroll(true, 0, 0, 0, 29, 79, 0);  // 0 lines: the window is blanked
     EXPECT_EQ(s.fb.picture().pixels, std::vector<std::uint8_t>(640 * 480, 0));
 }
 
@@ -141,7 +144,7 @@ TEST(ConsoleFont, CodePage437ShapesAtEveryHeight) {
         EXPECT_EQ(f.height, h);
         const std::uint8_t* block = f.glyph(0xDB);
         for (int r = 0; r < h; ++r) EXPECT_EQ(block[r], 0xFF) << h;
-        const std::uint8_t* bar = f.glyph(0xB3);   // the vertical line runs through every row
+        const std::uint8_t* bar = f.glyph(0xB3);  // the vertical line runs through every row
         for (int r = 0; r < h; ++r) EXPECT_NE(bar[r], 0) << h;
         const std::uint8_t* blank = f.glyph(' ');
         for (int r = 0; r < h; ++r) EXPECT_EQ(blank[r], 0) << h;
@@ -153,11 +156,12 @@ TEST(ConsoleFont, CodePage437ShapesAtEveryHeight) {
 
 TEST(Screenshot, PngOfTextAndGraphics) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tam-shot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("tam-shot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::create_directories(dir);
     std::vector<std::uint8_t> cells(80 * 25 * 2, 0);
     cells[0] = 'A';
-    cells[1] = 0x1E;   // yellow on blue
+    cells[1] = 0x1E;  // yellow on blue
     emu::Image text = emu::render_text(cells.data(), 80, 25, false, emu::font(16));
     EXPECT_EQ(text.width, 640);
     EXPECT_EQ(text.height, 400);

@@ -23,7 +23,9 @@ struct GfxPC {
         pc.type("GFXDEMO " + args);
         pc.press("Enter", 1500);
     }
-    bool finish() { return pc.run_until([&] { return pc.at_prompt_since(prompts); }, 5000); }
+    bool finish() {
+        return pc.run_until([&] { return pc.at_prompt_since(prompts); }, 5000);
+    }
 };
 
 }  // namespace

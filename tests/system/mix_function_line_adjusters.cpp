@@ -10,12 +10,12 @@ using Writes = std::vector<MixerWriteLog::Write>;
 
 struct Case {
     const char* what;
-    int ups;                   // from Exit to the entry
-    std::uint8_t reg, value;   // set on the card before the line opens
-    const char* shown;         // label and setting on arrival
-    const char* keys;          // then pressed on the entry
+    int ups;                  // from Exit to the entry
+    std::uint8_t reg, value;  // set on the card before the line opens
+    const char* shown;        // label and setting on arrival
+    const char* keys;         // then pressed on the entry
     const char* shown_after;
-    Writes writes;             // made for those keys, in order
+    Writes writes;  // made for those keys, in order
 };
 
 class Adjusters : public ::testing::TestWithParam<Case> {};
@@ -39,23 +39,84 @@ TEST_P(Adjusters, ShowChangeAndWrite) {
 const Case kCases[] = {
     // Levels: the right channel's nibble is shown, both channels written.
     {"master_esc_at_once", 9, 0x22, 0x9C, "MASTER volume     12", "Esc", "Exit", {{0x22, 0xCC}}},
-    {"mic_stops_at_7", 5, 0x0A, 0x07, "MIC volume         7", "Right", "MIC volume         7", {{0x0A, 0x77}}},
-    {"level_stops_at_0", 6, 0x28, 0x50, "CD volume          0", "Left", "CD volume          0", {{0x28, 0x00}}},
-    {"level_stops_at_15", 8, 0x04, 0x3F, "VOC volume        15", "Right", "VOC volume        15", {{0x04, 0xFF}}},
-    {"level_steps", 7, 0x2E, 0x05, "LINE volume        5", "Right Right Left",
-     "LINE volume        6", {{0x2E, 0x66}, {0x2E, 0x77}, {0x2E, 0x66}}},
-    {"mic_reads_three_bits", 5, 0x0A, 0x0E, "MIC volume         6", "Left", "MIC volume         5", {{0x0A, 0x55}}},
+    {"mic_stops_at_7",
+     5,
+     0x0A,
+     0x07,
+     "MIC volume         7",
+     "Right",
+     "MIC volume         7",
+     {{0x0A, 0x77}}},
+    {"level_stops_at_0",
+     6,
+     0x28,
+     0x50,
+     "CD volume          0",
+     "Left",
+     "CD volume          0",
+     {{0x28, 0x00}}},
+    {"level_stops_at_15",
+     8,
+     0x04,
+     0x3F,
+     "VOC volume        15",
+     "Right",
+     "VOC volume        15",
+     {{0x04, 0xFF}}},
+    {"level_steps",
+     7,
+     0x2E,
+     0x05,
+     "LINE volume        5",
+     "Right Right Left",
+     "LINE volume        6",
+     {{0x2E, 0x66}, {0x2E, 0x77}, {0x2E, 0x66}}},
+    {"mic_reads_three_bits",
+     5,
+     0x0A,
+     0x0E,
+     "MIC volume         6",
+     "Left",
+     "MIC volume         5",
+     {{0x0A, 0x55}}},
     // FM steering: bits 6-5, bits 3-0 carried over, bits 7 and 4 written 0.
     {"fm_left_to_right", 3, 0x06, 0x3B, "FM channel LEFT", "Left", "FM channel RIGHT", {{0x06, 0x4B}}},
     {"fm_right_wraps", 3, 0x06, 0x0F, "FM channel BOTH", "Right", "FM channel MUTE", {{0x06, 0x6F}}},
     {"fm_any_key_writes", 3, 0x06, 0xBB, "FM channel LEFT", "A", "FM channel LEFT", {{0x06, 0x2B}}},
     // The converter's input: bits 3-1, every other bit written 0.
-    {"adc_right_from_mic_h", 2, 0x0C, 0x28, "ADC channel MIC  H", "Right", "ADC channel LINE L", {{0x0C, 0x06}}},
-    {"adc_second_mic_left", 2, 0x0C, 0x04, "ADC channel MIC  L", "Left", "ADC channel LINE L", {{0x0C, 0x06}}},
-    {"adc_second_mic_right", 2, 0x0C, 0x0C, "ADC channel MIC  H", "Right", "ADC channel CD   H", {{0x0C, 0x0A}}},
+    {"adc_right_from_mic_h",
+     2,
+     0x0C,
+     0x28,
+     "ADC channel MIC  H",
+     "Right",
+     "ADC channel LINE L",
+     {{0x0C, 0x06}}},
+    {"adc_second_mic_left",
+     2,
+     0x0C,
+     0x04,
+     "ADC channel MIC  L",
+     "Left",
+     "ADC channel LINE L",
+     {{0x0C, 0x06}}},
+    {"adc_second_mic_right",
+     2,
+     0x0C,
+     0x0C,
+     "ADC channel MIC  H",
+     "Right",
+     "ADC channel CD   H",
+     {{0x0C, 0x0A}}},
     // Stereo: bit 1, the whole byte written.
     {"stereo_on_to_off", 1, 0x0E, 0x02, "Stereo on/off   ON", "Left", "Stereo on/off   OFF", {{0x0E, 0x00}}},
-    {"stereo_other_bits_cleared", 1, 0x0E, 0xFD, "Stereo on/off   OFF", "Right", "Stereo on/off   ON",
+    {"stereo_other_bits_cleared",
+     1,
+     0x0E,
+     0xFD,
+     "Stereo on/off   OFF",
+     "Right",
+     "Stereo on/off   ON",
      {{0x0E, 0x02}}},
     // Card reset: only Enter on "OK" writes, and the entry starts again.
     {"reset_no", 10, 0x22, 0x33, "Card reset        OK", "Left Right Left Enter", "Card reset        OK", {}},

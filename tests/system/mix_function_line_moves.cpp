@@ -122,7 +122,8 @@ TEST(FunctionLine, Mode13hBlanksTheLineInsteadOfRestoringIt) {
     LinePC l;
     l.start_graphics(0x13);
     ASSERT_TRUE(l.open());
-    EXPECT_EQ(padded(" TAM-MIX function  Exit", 39), l.line().substr(0, 39)) << "the label's blank covers the colon";
+    EXPECT_EQ(padded(" TAM-MIX function  Exit", 39), l.line().substr(0, 39))
+        << "the label's blank covers the colon";
     l.keys("Up Up Up");
     EXPECT_EQ("FM channel BOTH", l.shown());
     l.keys("Up");

@@ -20,7 +20,7 @@ using namespace mixwin;
 // Sits between the CPU and the card's two mixer ports and notes every
 // register write, (index, value), on its way to the card.
 class MixerWriteLog : public emu::Device {
-public:
+  public:
     using Write = std::pair<std::uint8_t, std::uint8_t>;
 
     void attach(emu::Machine& m) {
@@ -41,7 +41,7 @@ public:
 
     std::vector<Write> writes;
 
-private:
+  private:
     emu::SoundCard* card_ = nullptr;
     std::uint8_t index_ = 0;
 };
@@ -62,7 +62,7 @@ inline bool exclusive_or_mode(std::uint8_t mode) { return mode >= 4 && mode != 0
 // A PC with TAM-MIX resident, running GFXDEMO in a graphics mode (or
 // sitting at the prompt in a text mode).
 class LinePC {
-public:
+  public:
     MixerWriteLog log;
     emu::TestPC pc;
     std::uint8_t mode = 0x12;
@@ -138,7 +138,7 @@ public:
 
     emu::MixerChip& mixer() { return emu::sound_card(pc.machine())->mixer(); }
 
-private:
+  private:
     std::uint64_t prompts_ = 0;
 };
 

@@ -13,7 +13,8 @@ using namespace mixpanels;
 struct Option {
     int row, col, width, hot_col;
 };
-const std::vector<Option> kFmOptions = {{12, 52, 13, 53}, {15, 52, 13, 59}, {18, 52, 13, 59}, {21, 52, 13, 53}};
+const std::vector<Option> kFmOptions = {
+    {12, 52, 13, 53}, {15, 52, 13, 59}, {18, 52, 13, 59}, {21, 52, 13, 53}};
 // MIC, CD, LINE, then LOW and HIGH.
 const std::vector<Option> kAdcOptions = {
     {12, 52, 13, 55}, {15, 52, 13, 55}, {18, 52, 13, 55}, {21, 46, 10, 50}, {21, 62, 10, 64}};
@@ -84,11 +85,21 @@ TEST(OptionPanels, EachOpensWithItsLayoutAndNothingWritten) {
         const char* title;
         std::vector<const char*> texts;
     } cases[] = {
-        {kFmPanel, 0x9B, "*...", 10, 48, "<FM STEERING CONTROL>",
+        {kFmPanel,
+         0x9B,
+         "*...",
+         10,
+         48,
+         "<FM STEERING CONTROL>",
          {" NO STEERING ", " ST TO LEFT  ", " ST TO RIGHT ", " MUTE        "}},
         {kFmPanel, 0x60, "...*", 10, 48, "<FM STEERING CONTROL>", {}},
         {kFmPanel, 0xDF, "..*.", 10, 48, "<FM STEERING CONTROL>", {}},
-        {kAdcPanel, 0x00, "*..*.", 10, 50, "<ADC INPUT SELECT>",
+        {kAdcPanel,
+         0x00,
+         "*..*.",
+         10,
+         50,
+         "<ADC INPUT SELECT>",
          {"   M I C     ", "   C D       ", "   L I N E   ", "  L O W   ", "  H I G H "}},
         {kAdcPanel, 0x2E, "..*.*", 10, 50, "<ADC INPUT SELECT>", {}},
         {kAdcPanel, 0x0A, ".*..*", 10, 50, "<ADC INPUT SELECT>", {}},
@@ -104,7 +115,8 @@ TEST(OptionPanels, EachOpensWithItsLayoutAndNothingWritten) {
         const auto& options = *c.panel.options;
         EXPECT_EQ(c.lit, lit(pc, options)) << c.panel.name << " " << int(c.value);
         EXPECT_EQ(c.value, setting(pc, c.panel)) << c.panel.name << " " << int(c.value);
-        EXPECT_EQ(c.title, text_row(pc, c.top, c.title_col, int(std::string(c.title).size()))) << c.panel.name;
+        EXPECT_EQ(c.title, text_row(pc, c.top, c.title_col, int(std::string(c.title).size())))
+            << c.panel.name;
         EXPECT_EQ(0x34, attr_at(pc, c.top, c.title_col)) << c.panel.name;
         EXPECT_EQ("< OK >", text_row(pc, c.top + 1, 41, 6)) << c.panel.name;
         EXPECT_EQ(0x31, attr_at(pc, c.top + 1, 42)) << c.panel.name;  // the pointer may sit on column 41
@@ -159,84 +171,89 @@ void run_steps(const Panel& p, std::uint8_t start, const std::vector<Step>& step
 
 TEST(OptionKeys, FmSteering) {
     // Bits 3-1 of the opening value are carried over, bits 7, 4 and 0 are not.
-    run_steps(kFmPanel, 0x9B, {
-        {"", "L", 0x2A, ".*.."},
-        {"Up", "", 0x0A, "*..."},
-        {"Up", "", 0x6A, "...*"},  // from the top to the bottom
-        {"Down", "", 0x0A, "*..."},  // and back
-        {"Down", "", 0x2A, ".*.."},
-        {"", "r", 0x4A, "..*."},
-        {"", "R", 0x4A, "..*."},  // the current option again: written again
-        {"", "m", 0x6A, "...*"},
-        {"", "N", 0x0A, "*..."},
-        {"Left Right PgDn F1", "x5 ", kNoWrite, "*..."},
-    });
+    run_steps(kFmPanel, 0x9B,
+              {
+                  {"", "L", 0x2A, ".*.."},
+                  {"Up", "", 0x0A, "*..."},
+                  {"Up", "", 0x6A, "...*"},    // from the top to the bottom
+                  {"Down", "", 0x0A, "*..."},  // and back
+                  {"Down", "", 0x2A, ".*.."},
+                  {"", "r", 0x4A, "..*."},
+                  {"", "R", 0x4A, "..*."},  // the current option again: written again
+                  {"", "m", 0x6A, "...*"},
+                  {"", "N", 0x0A, "*..."},
+                  {"Left Right PgDn F1", "x5 ", kNoWrite, "*..."},
+              });
 }
 
 TEST(OptionKeys, AdcInputAndFilter) {
-    run_steps(kAdcPanel, 0x00, {
-        {"", "L", 0x06, "..**."},
-        {"", "H", 0x0E, "..*.*"},
-        {"Up", "", 0x0A, ".*..*"},  // LINE, CD, MIC upwards
-        {"Up", "", 0x08, "*...*"},
-        {"Up", "", 0x0E, "..*.*"},  // wraps
-        {"Down", "", 0x08, "*...*"},
-        {"Down", "", 0x0A, ".*..*"},
-        {"Left", "", 0x02, ".*.*."},
-        {"Left", "", 0x02, ".*.*."},
-        {"Right", "", 0x0A, ".*..*"},
-        {"", "o", 0x02, ".*.*."},
-        {"", "h", 0x0A, ".*..*"},
-        {"", "m", 0x08, "*...*"},
-        {"", "c", 0x0A, ".*..*"},
-        {"", "l", 0x0E, "..*.*"},
-        {"PgUp End", "xS", kNoWrite, "..*.*"},
-    });
+    run_steps(kAdcPanel, 0x00,
+              {
+                  {"", "L", 0x06, "..**."},
+                  {"", "H", 0x0E, "..*.*"},
+                  {"Up", "", 0x0A, ".*..*"},  // LINE, CD, MIC upwards
+                  {"Up", "", 0x08, "*...*"},
+                  {"Up", "", 0x0E, "..*.*"},  // wraps
+                  {"Down", "", 0x08, "*...*"},
+                  {"Down", "", 0x0A, ".*..*"},
+                  {"Left", "", 0x02, ".*.*."},
+                  {"Left", "", 0x02, ".*.*."},
+                  {"Right", "", 0x0A, ".*..*"},
+                  {"", "o", 0x02, ".*.*."},
+                  {"", "h", 0x0A, ".*..*"},
+                  {"", "m", 0x08, "*...*"},
+                  {"", "c", 0x0A, ".*..*"},
+                  {"", "l", 0x0E, "..*.*"},
+                  {"PgUp End", "xS", kNoWrite, "..*.*"},
+              });
     // A choice clears every bit outside the two fields.
     run_steps(kAdcPanel, 0x2E, {{"", "C", 0x0A, ".*..*"}});
     run_steps(kAdcPanel, 0xF1, {{"", "m", 0x00, "*..*."}});
     // Source 10: no input lit, Up and Down do nothing, the filter keeps the
     // source as it is, and a hot key lights an input.
-    run_steps(kAdcPanel, 0x04, {
-        {"Up Down", "", kNoWrite, "...*."},
-        {"", "H", 0x0C, "....*"},
-        {"Left", "", 0x04, "...*."},
-        {"Down", "", kNoWrite, "...*."},
-        {"", "M", 0x00, "*..*."},
-    });
+    run_steps(kAdcPanel, 0x04,
+              {
+                  {"Up Down", "", kNoWrite, "...*."},
+                  {"", "H", 0x0C, "....*"},
+                  {"Left", "", 0x04, "...*."},
+                  {"Down", "", kNoWrite, "...*."},
+                  {"", "M", 0x00, "*..*."},
+              });
 }
 
 TEST(OptionKeys, AdcTestSwitch) {
-    run_steps(kAdcTestPanel, 0, {
-        {"", "O", 1, "*."},
-        {"", "F", 0, ".*"},
-        {"", "o", 1, "*."},
-        {"", "f", 0, ".*"},
-        // One code per key: "H" is Up's code, "P" Down's, End's is "O".
-        {"", "H", 1, "*."},
-        {"", "P", 0, ".*"},
-        {"End", "", 1, "*."},
-        {"Down", "", 0, ".*"},
-        {"Up", "", 1, "*."},
-        {"Up", "", 1, "*."},
-        {"Left Right PgDn", "hpx", kNoWrite, "*."},
-    });
+    run_steps(kAdcTestPanel, 0,
+              {
+                  {"", "O", 1, "*."},
+                  {"", "F", 0, ".*"},
+                  {"", "o", 1, "*."},
+                  {"", "f", 0, ".*"},
+                  // One code per key: "H" is Up's code, "P" Down's, End's is "O".
+                  {"", "H", 1, "*."},
+                  {"", "P", 0, ".*"},
+                  {"End", "", 1, "*."},
+                  {"Down", "", 0, ".*"},
+                  {"Up", "", 1, "*."},
+                  {"Up", "", 1, "*."},
+                  {"Left Right PgDn", "hpx", kNoWrite, "*."},
+              });
 }
 
 TEST(OptionKeys, StereoMono) {
-    run_steps(kStereoPanel, 0x22, {
-        {"", "S", 0x02, "*."},  // the lit option again: bit 5 cleared
-        {"", "m", 0x00, ".*"},
-        {"", "H", 0x02, "*."},
-        {"", "P", 0x00, ".*"},
-        {"Del", "", 0x02, "*."},   // Del's code is "S"
-        {"Right", "", 0x00, ".*"},  // Right's is "M"
-        {"Up", "", 0x02, "*."},
-        {"Down", "", 0x00, ".*"},
-        {"Down", "", 0x00, ".*"},
-        {"", "s", 0x02, "*."},
-        {"Left PgDn", "hx", kNoWrite, "*."},
-    });
+    run_steps(kStereoPanel, 0x22,
+              {
+                  {"", "S", 0x02, "*."},  // the lit option again: bit 5 cleared
+                  {"", "m", 0x00, ".*"},
+                  {"", "H", 0x02, "*."},
+                  {"", "P", 0x00, ".*"},
+                  {"Del", "", 0x02, "*."},    // Del's code is "S"
+                  {"Right", "", 0x00, ".*"},  // Right's is "M"
+                  {"Up", "", 0x02, "*."},
+                  {"Down", "", 0x00, ".*"},
+                  {"Down", "", 0x00, ".*"},
+                  {"", "s", 0x02, "*."},
+                  {"Left PgDn", "hx", kNoWrite, "*."},
+              });
     run_steps(kStereoPanel, 0x20, {{"", "M", 0x00, ".*"}});
 }
 
@@ -263,11 +280,13 @@ TEST(OptionKeys, PointerBeforeAKey) {
         emu::TestPC pc;
         start_with(pc, c.panel, 0);
         EXPECT_EQ(std::make_pair(328, 616), mouse(pc).limits_x()) << c.panel.name;
-        EXPECT_EQ(std::make_pair((c.panel.entry.title_row + 1) * 8, 176), mouse(pc).limits_y()) << c.panel.name;
+        EXPECT_EQ(std::make_pair((c.panel.entry.title_row + 1) * 8, 176), mouse(pc).limits_y())
+            << c.panel.name;
         EXPECT_EQ(0, mouse(pc).visibility()) << c.panel.name;
         pc.mouse_move(x_of(60), y_of(17));
         pc.keys("PgDn");
-        int want_x = c.parked ? 328 : x_of(60), want_y = c.parked ? (c.panel.entry.title_row + 1) * 8 : y_of(17);
+        int want_x = c.parked ? 328 : x_of(60),
+            want_y = c.parked ? (c.panel.entry.title_row + 1) * 8 : y_of(17);
         EXPECT_EQ(want_x, mouse(pc).position().x) << c.panel.name;
         EXPECT_EQ(want_y, mouse(pc).position().y) << c.panel.name;
     }
@@ -276,7 +295,7 @@ TEST(OptionKeys, PointerBeforeAKey) {
 // Clicks in one panel, each from the state the one before left.
 struct Click {
     int col, row;
-    int written;  // kNoWrite: nothing chosen
+    int written;      // kNoWrite: nothing chosen
     const char* lit;  // nullptr: the panel closes
 };
 
@@ -284,7 +303,8 @@ void run_clicks(const Panel& p, std::uint8_t start, const std::vector<Click>& cl
     emu::TestPC pc;
     start_with(pc, p, start);
     for (const auto& c : clicks) {
-        std::string what = std::string(p.name) + " click " + std::to_string(c.col) + "," + std::to_string(c.row);
+        std::string what =
+            std::string(p.name) + " click " + std::to_string(c.col) + "," + std::to_string(c.row);
         set_setting(pc, p, kMarker);
         click_at(pc, c.col, c.row);
         EXPECT_EQ(c.written == kNoWrite ? kMarker : c.written, setting(pc, p)) << what;
@@ -304,58 +324,62 @@ void run_clicks(const Panel& p, std::uint8_t start, const std::vector<Click>& cl
 }
 
 TEST(OptionMouse, FmSteering) {
-    run_clicks(kFmPanel, 0x00, {
-        {55, 10, kNoWrite, "*..."},  // towards the title: the pointer stops on row 11
-        {58, 13, kNoWrite, "*..."},  // between two buttons
-        {58, 14, kNoWrite, "*..."},
-        {51, 15, kNoWrite, "*..."},  // a button's frame
-        {65, 18, kNoWrite, "*..."},
-        {46, 11, kNoWrite, "*..."},  // the last character of "< OK >"
-        {52, 15, 0x20, ".*.."},
-        {64, 18, 0x40, "..*."},
-        {58, 21, 0x60, "...*"},
-        {60, 12, 0x00, "*..."},
-        {60, 12, 0x00, "*..."},  // the lit option again
-        {45, 11, kNoWrite, nullptr},
-    });
+    run_clicks(kFmPanel, 0x00,
+               {
+                   {55, 10, kNoWrite, "*..."},  // towards the title: the pointer stops on row 11
+                   {58, 13, kNoWrite, "*..."},  // between two buttons
+                   {58, 14, kNoWrite, "*..."},
+                   {51, 15, kNoWrite, "*..."},  // a button's frame
+                   {65, 18, kNoWrite, "*..."},
+                   {46, 11, kNoWrite, "*..."},  // the last character of "< OK >"
+                   {52, 15, 0x20, ".*.."},
+                   {64, 18, 0x40, "..*."},
+                   {58, 21, 0x60, "...*"},
+                   {60, 12, 0x00, "*..."},
+                   {60, 12, 0x00, "*..."},  // the lit option again
+                   {45, 11, kNoWrite, nullptr},
+               });
     run_clicks(kFmPanel, 0x00, {{41, 11, kNoWrite, nullptr}});
 }
 
 TEST(OptionMouse, AdcInputAndFilter) {
-    run_clicks(kAdcPanel, 0x00, {
-        {52, 18, 0x06, "..**."},
-        {64, 15, 0x02, ".*.*."},
-        {63, 21, 0x0A, ".*..*"},
-        {47, 21, 0x02, ".*.*."},
-        {71, 21, 0x0A, ".*..*"},
-        {55, 21, 0x02, ".*.*."},
-        {46, 21, kNoWrite, ".*.*."},  // the LOW text's first column
-        {56, 21, kNoWrite, ".*.*."},  // between the two filter texts
-        {62, 21, kNoWrite, ".*.*."},
-        {72, 21, kNoWrite, ".*.*."},
-        {51, 12, kNoWrite, ".*.*."},
-        {65, 12, kNoWrite, ".*.*."},
-        {52, 12, 0x00, "*..*."},
-        {46, 11, kNoWrite, "*..*."},
-        {41, 11, kNoWrite, nullptr},
-    });
+    run_clicks(kAdcPanel, 0x00,
+               {
+                   {52, 18, 0x06, "..**."},
+                   {64, 15, 0x02, ".*.*."},
+                   {63, 21, 0x0A, ".*..*"},
+                   {47, 21, 0x02, ".*.*."},
+                   {71, 21, 0x0A, ".*..*"},
+                   {55, 21, 0x02, ".*.*."},
+                   {46, 21, kNoWrite, ".*.*."},  // the LOW text's first column
+                   {56, 21, kNoWrite, ".*.*."},  // between the two filter texts
+                   {62, 21, kNoWrite, ".*.*."},
+                   {72, 21, kNoWrite, ".*.*."},
+                   {51, 12, kNoWrite, ".*.*."},
+                   {65, 12, kNoWrite, ".*.*."},
+                   {52, 12, 0x00, "*..*."},
+                   {46, 11, kNoWrite, "*..*."},
+                   {41, 11, kNoWrite, nullptr},
+               });
 }
 
 TEST(OptionMouse, TwoOptionPanels) {
-    run_clicks(kAdcTestPanel, 0, {
-        {52, 15, 1, "*."},
-        {64, 19, 0, ".*"},
-        {52, 17, kNoWrite, ".*"},
-        {65, 15, kNoWrite, ".*"},
-        {46, 13, kNoWrite, ".*"},
-        {45, 13, kNoWrite, nullptr},
-    });
-    run_clicks(kStereoPanel, 0x20, {
-        {52, 15, 0x02, "*."},
-        {64, 19, 0x00, ".*"},
-        {58, 16, kNoWrite, ".*"},
-        {41, 13, kNoWrite, nullptr},
-    });
+    run_clicks(kAdcTestPanel, 0,
+               {
+                   {52, 15, 1, "*."},
+                   {64, 19, 0, ".*"},
+                   {52, 17, kNoWrite, ".*"},
+                   {65, 15, kNoWrite, ".*"},
+                   {46, 13, kNoWrite, ".*"},
+                   {45, 13, kNoWrite, nullptr},
+               });
+    run_clicks(kStereoPanel, 0x20,
+               {
+                   {52, 15, 0x02, "*."},
+                   {64, 19, 0x00, ".*"},
+                   {58, 16, kNoWrite, ".*"},
+                   {41, 13, kNoWrite, nullptr},
+               });
 }
 
 TEST(OptionMouse, RightClickCloses) {
@@ -395,9 +419,9 @@ TEST(AdcTestPanel, LeavingRedrawsTheTestArea) {
     struct Cell {
         int row, col;
         std::uint8_t ch;
-    } frame[] = {{21, 2, 0xDA}, {21, 77, 0xBF}, {22, 2, 0xB3}, {23, 2, 0xC0}, {23, 40, 0xC4}, {23, 77, 0xD9},
-                 {23, 0, 0xB3},  {23, 1, ' '},   {23, 78, ' '},  {23, 79, 0xB3}, {24, 0, 0xC0},  {24, 50, 0xC4},
-                 {24, 79, 0xD9}};
+    } frame[] = {{21, 2, 0xDA},  {21, 77, 0xBF}, {22, 2, 0xB3}, {23, 2, 0xC0}, {23, 40, 0xC4},
+                 {23, 77, 0xD9}, {23, 0, 0xB3},  {23, 1, ' '},  {23, 78, ' '}, {23, 79, 0xB3},
+                 {24, 0, 0xC0},  {24, 50, 0xC4}, {24, 79, 0xD9}};
     for (const auto& f : frame) {
         EXPECT_EQ(f.ch, pc.cell(f.row, f.col).ch) << f.row << "," << f.col;
         EXPECT_EQ(0x01, attr_at(pc, f.row, f.col)) << f.row << "," << f.col;

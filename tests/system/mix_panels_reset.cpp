@@ -16,11 +16,15 @@ void detune(emu::TestPC& pc) {
     set_mixer(pc, 0x04, 0x11);
     set_mixer(pc, 0x06, 0x60);
 }
-bool was_reset(const emu::TestPC& pc) { return pc.mixer(0x22) == 0x99 && pc.mixer(0x04) == 0x99 && pc.mixer(0x06) == 0x00; }
-bool untouched(const emu::TestPC& pc) { return pc.mixer(0x22) == 0x33 && pc.mixer(0x04) == 0x11 && pc.mixer(0x06) == 0x60; }
+bool was_reset(const emu::TestPC& pc) {
+    return pc.mixer(0x22) == 0x99 && pc.mixer(0x04) == 0x99 && pc.mixer(0x06) == 0x00;
+}
+bool untouched(const emu::TestPC& pc) {
+    return pc.mixer(0x22) == 0x33 && pc.mixer(0x04) == 0x11 && pc.mixer(0x06) == 0x60;
+}
 
 class CardReset : public ::testing::Test {
-protected:
+  protected:
     void open(emu::MachineOptions o = {}) {
         pc = std::make_unique<emu::TestPC>(o);
         install(*pc);
@@ -95,14 +99,13 @@ TEST_F(CardReset, ClicksResetOnlyOnTheUpperBoxLines) {
         const char* button;
         bool resets;
     } cases[] = {
-        {49, 15, "left", true},   {67, 17, "left", true},   {58, 16, "left", true},
-        {48, 15, "left", false},  // the lines' first column
-        {68, 16, "left", false},  // the box's right edge
-        {49, 14, "left", false},  {49, 18, "left", false},  // its top and bottom edges
-        {54, 22, "left", false},  // "click here" of the lower box
-        {77, 15, "left", false},  // the window's frame
-        {41, 13, "left", false},
-        {58, 16, "right", false},
+        {49, 15, "left", true},  {67, 17, "left", true},
+        {58, 16, "left", true},  {48, 15, "left", false},  // the lines' first column
+        {68, 16, "left", false},                           // the box's right edge
+        {49, 14, "left", false}, {49, 18, "left", false},  // its top and bottom edges
+        {54, 22, "left", false},                           // "click here" of the lower box
+        {77, 15, "left", false},                           // the window's frame
+        {41, 13, "left", false}, {58, 16, "right", false},
     };
     for (const auto& c : cases) {
         click_at(*pc, c.col, c.row, c.button);

@@ -16,8 +16,8 @@ const std::vector<std::pair<int, int>> kPointerCells = {{6, 26}, {7, 26}};
 
 struct Case {
     PanelEntry panel;
-    const char* keys;     // something done in the panel first
-    const char* close;    // a key, or empty to close with a click
+    const char* keys;   // something done in the panel first
+    const char* close;  // a key, or empty to close with a click
     int click_col, click_row;
 };
 

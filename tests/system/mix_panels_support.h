@@ -38,7 +38,9 @@ inline emu::MixerChip& mixer_chip(emu::TestPC& pc) { return emu::sound_card(pc.m
 // Changes a register behind the program's back: a panel reads its register
 // only when it opens, so finding the panel's value there again later shows
 // that the panel wrote it.
-inline void set_mixer(emu::TestPC& pc, std::uint8_t reg, std::uint8_t value) { mixer_chip(pc).set_reg(reg, value); }
+inline void set_mixer(emu::TestPC& pc, std::uint8_t reg, std::uint8_t value) {
+    mixer_chip(pc).set_reg(reg, value);
+}
 
 inline emu::MouseDriver& driver(emu::TestPC& pc) { return emu::mouse_driver(pc.machine()); }
 inline emu::Mouse& mouse(emu::TestPC& pc) { return driver(pc).mouse(); }
@@ -84,12 +86,15 @@ inline void click_at(emu::TestPC& pc, int col, int row, const std::string& butto
 // The screen without the cells the shown text pointer may sit on: it
 // inverts the colours of one cell, which is the driver's doing, not the
 // screen's.
-inline std::vector<emu::Cell> snapshot_without(const emu::TestPC& pc, const std::vector<std::pair<int, int>>& skip) {
+inline std::vector<emu::Cell> snapshot_without(const emu::TestPC& pc,
+                                               const std::vector<std::pair<int, int>>& skip) {
     auto cells = snapshot(pc);
     for (auto [row, col] : skip) cells[row * 80 + col] = emu::Cell{};
     return cells;
 }
 
-inline std::string text_row(const emu::TestPC& pc, int row, int col, int n) { return pc.row_text(row).substr(col, n); }
+inline std::string text_row(const emu::TestPC& pc, int row, int col, int n) {
+    return pc.row_text(row).substr(col, n);
+}
 
 }  // namespace mixpanels

@@ -103,18 +103,19 @@ TEST(VolumeKeys, MiddleBarKeepsTheBalanceUntilAChannelReachesItsEnd) {
     set_mixer(pc, 0x22, 0x0F);
     ASSERT_TRUE(open_window(pc));
     ASSERT_TRUE(open_panel(pc, kMaster));
-    run_steps(pc, 0x22, {
-        {"Up", 0x1F, 14, 6, 0, kMiddle},
-        {"Up Up", 0x3F, 12, 4, 0, kMiddle},  // the right channel stays at 15
-        // A channel's bar sets the middle to the mean: here the middle
-        // moves down on an Up key.
-        {"Left Up", 0x4F, 11, 5, 0, kLeft},
-        {"Left", 0x4F, 11, 5, 0, kLeft},  // already the leftmost
-        {"Right Right Down", 0x4E, 11, 6, 1, kRight},
-        {"Right", 0x4E, 11, 6, 1, kRight},
-        {"Left Down Down", 0x2C, 13, 8, 3, kMiddle},
-        {"PgDn A Space F1", 0x2C, 13, 8, 3, kMiddle},  // ignored
-    });
+    run_steps(pc, 0x22,
+              {
+                  {"Up", 0x1F, 14, 6, 0, kMiddle},
+                  {"Up Up", 0x3F, 12, 4, 0, kMiddle},  // the right channel stays at 15
+                  // A channel's bar sets the middle to the mean: here the middle
+                  // moves down on an Up key.
+                  {"Left Up", 0x4F, 11, 5, 0, kLeft},
+                  {"Left", 0x4F, 11, 5, 0, kLeft},  // already the leftmost
+                  {"Right Right Down", 0x4E, 11, 6, 1, kRight},
+                  {"Right", 0x4E, 11, 6, 1, kRight},
+                  {"Left Down Down", 0x2C, 13, 8, 3, kMiddle},
+                  {"PgDn A Space F1", 0x2C, 13, 8, 3, kMiddle},  // ignored
+              });
     EXPECT_EQ(" 2", label(pc, kLeft));
     EXPECT_EQ(" 7", label(pc, kMiddle));
     EXPECT_EQ("12", label(pc, kRight));
@@ -175,7 +176,10 @@ TEST(VolumeKeys, MicrophoneScale) {
         const char* label;
         std::vector<Step> steps;
     } cases[] = {
-        {0x33, 9, "3_", {{"Down", 0x22, 10, "2_"}, {"Down", 0x22, 11, "2_"}, {"Up", 0x22, 10, "2_"}, {"Up", 0x33, 9, "3_"}}},
+        {0x33,
+         9,
+         "3_",
+         {{"Down", 0x22, 10, "2_"}, {"Down", 0x22, 11, "2_"}, {"Up", 0x22, 10, "2_"}, {"Up", 0x33, 9, "3_"}}},
         {0x33, 9, "3_", {{"Up", 0x33, 8, "3_"}, {"Up", 0x44, 7, "4_"}}},
         // Nothing in bits 6-4: the left channel starts at the bottom.
         {0x03, 9, "3_", {{"Down", 0x02, 10, "2_"}}},

@@ -22,7 +22,7 @@ int selected_bar(const emu::TestPC& pc) {
 std::pair<int, int> pointer(emu::TestPC& pc) { return {mouse(pc).position().x, mouse(pc).position().y}; }
 
 class VolumeMouse : public ::testing::Test {
-protected:
+  protected:
     void open(const PanelEntry& panel, std::uint8_t reg, std::uint8_t value) {
         install(pc);
         set_mixer(pc, reg, value);
@@ -53,9 +53,9 @@ TEST_F(VolumeMouse, ClickZonesOfTheThreeBars) {
     struct Case {
         int col, row, bar;
     } cases[] = {
-        {3, 12, kLeft},  {5, 12, kLeft},   {6, 12, 0},       {10, 12, 0}, {11, 12, kMiddle},
-        {12, 12, kMiddle}, {13, 12, 0},    {17, 12, 0},      {18, 12, kRight}, {19, 12, kRight},
-        {20, 12, 0},     {4, 7, 0},        {4, 8, kLeft},    {19, 18, kRight}, {11, 19, 0},
+        {3, 12, kLeft},    {5, 12, kLeft}, {6, 12, 0},    {10, 12, 0},      {11, 12, kMiddle},
+        {12, 12, kMiddle}, {13, 12, 0},    {17, 12, 0},   {18, 12, kRight}, {19, 12, kRight},
+        {20, 12, 0},       {4, 7, 0},      {4, 8, kLeft}, {19, 18, kRight}, {11, 19, 0},
     };
     int selected = kMiddle;
     for (const auto& c : cases) {
@@ -64,7 +64,8 @@ TEST_F(VolumeMouse, ClickZonesOfTheThreeBars) {
         pc.mouse_down("left");
         if (c.bar != 0) {
             selected = c.bar;
-            EXPECT_EQ(std::make_pair(c.bar * 8, c.bar * 8 + 8), mouse(pc).limits_x()) << c.col << "," << c.row;
+            EXPECT_EQ(std::make_pair(c.bar * 8, c.bar * 8 + 8), mouse(pc).limits_x())
+                << c.col << "," << c.row;
             EXPECT_EQ(std::make_pair(56, 184), mouse(pc).limits_y()) << c.col << "," << c.row;
             EXPECT_EQ(std::make_pair(c.bar * 8, y_of(6 + 8)), pointer(pc)) << "on the level's row";
             EXPECT_LT(mouse(pc).visibility(), 0) << "hidden while dragging";
@@ -113,8 +114,8 @@ TEST_F(VolumeMouse, DragMovesOneStepPerPoll) {
         const char* label;
         int pointer_row;
     } steps[] = {
-        {23, 0x88, " 8", 15}, {23, 0x77, " 7", 16}, {8, 0x88, " 8", 15},
-        {7, 0x88, " 8", 7},  // above the bar's rows: nothing follows
+        {23, 0x88, " 8", 15}, {23, 0x77, " 7", 16},
+        {8, 0x88, " 8", 15},  {7, 0x88, " 8", 7},  // above the bar's rows: nothing follows
         {15, 0x88, " 8", 15},
     };
     for (const auto& s : steps) {
@@ -174,8 +175,8 @@ TEST_F(VolumeMouse, OkAndTheRightButtonClose) {
         const char* button;
         bool closes;
     } cases[] = {
-        {8, 20, "left", false}, {15, 20, "left", false}, {9, 19, "left", false}, {9, 20, "left", true},
-        {14, 20, "left", true}, {15, 15, "right", true},
+        {8, 20, "left", false}, {15, 20, "left", false}, {9, 19, "left", false},
+        {9, 20, "left", true},  {14, 20, "left", true},  {15, 15, "right", true},
     };
     for (const auto& c : cases) {
         click_at(pc, c.col, c.row, c.button);

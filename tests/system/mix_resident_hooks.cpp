@@ -95,17 +95,16 @@ TEST_P(HotKeyCombos, OpenOrPassOn) {
     EXPECT_NE(std::string::npos, out.find(c.left_for_program)) << c.combo << "\n" << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, HotKeyCombos,
-    ::testing::Values(ComboCase{"", "Alt+1", true, "keyboard buffer empty"},
-                      ComboCase{"", "Ctrl+Alt+1", true, "keyboard buffer empty"},
-                      ComboCase{"", "1", false, "key waiting 0231"},
-                      ComboCase{"", "Shift+1", false, "key waiting 0221"},
-                      ComboCase{"", "Alt+2", false, "key waiting 7900"},
-                      ComboCase{"/KCTRL3", "Ctrl+3", true, "keyboard buffer empty"},
-                      ComboCase{"/KCTRL3", "Alt+1", false, "key waiting 7800"},
-                      ComboCase{"/KSHIFTR9", "RShift+9", true, "keyboard buffer empty"},
-                      ComboCase{"/KSHIFTR9", "Shift+9", false, "key waiting 0A28"}));
+INSTANTIATE_TEST_SUITE_P(Keys, HotKeyCombos,
+                         ::testing::Values(ComboCase{"", "Alt+1", true, "keyboard buffer empty"},
+                                           ComboCase{"", "Ctrl+Alt+1", true, "keyboard buffer empty"},
+                                           ComboCase{"", "1", false, "key waiting 0231"},
+                                           ComboCase{"", "Shift+1", false, "key waiting 0221"},
+                                           ComboCase{"", "Alt+2", false, "key waiting 7900"},
+                                           ComboCase{"/KCTRL3", "Ctrl+3", true, "keyboard buffer empty"},
+                                           ComboCase{"/KCTRL3", "Alt+1", false, "key waiting 7800"},
+                                           ComboCase{"/KSHIFTR9", "RShift+9", true, "keyboard buffer empty"},
+                                           ComboCase{"/KSHIFTR9", "Shift+9", false, "key waiting 0A28"}));
 
 // The multiplex hook answers its own id only, and passes everything else
 // on untouched; AL values it does not know stay unanswered and go no

@@ -16,9 +16,9 @@ struct OptionCase {
     const char* args;
     std::string output;
     int status;
-    bool stays;                  // resident afterwards
-    std::uint8_t mux_id;         // when it stays
-    std::uint16_t shift_mask;    // when it stays
+    bool stays;                // resident afterwards
+    std::uint8_t mux_id;       // when it stays
+    std::uint16_t shift_mask;  // when it stays
     std::uint16_t scan_code;
 };
 
@@ -48,10 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"-kalt5", usage(), 1, false, 0, 0, 0},
         OptionCase{"-u", not_installed(), 0, false, 0, 0, 0},
         OptionCase{"-f3", default_notice(), 0, true, 0xC3, 8, 0x02},
-        OptionCase{"/KCTRL0", usage(), 1, false, 0, 0, 0},
-        OptionCase{"/KCTRL", usage(), 1, false, 0, 0, 0},
-        OptionCase{"/KALT12", usage(), 1, false, 0, 0, 0},
-        OptionCase{"/KSHIFT1", usage(), 1, false, 0, 0, 0},
+        OptionCase{"/KCTRL0", usage(), 1, false, 0, 0, 0}, OptionCase{"/KCTRL", usage(), 1, false, 0, 0, 0},
+        OptionCase{"/KALT12", usage(), 1, false, 0, 0, 0}, OptionCase{"/KSHIFT1", usage(), 1, false, 0, 0, 0},
         OptionCase{"/kshiftr9", key_notice("  shiftr9"), 0, true, 0xC0, 1, 0x0A},
         OptionCase{"/KShiftL1", key_notice("  ShiftL1"), 0, true, 0xC0, 2, 0x02},
         OptionCase{"/F15", default_notice(), 0, true, 0xCF, 8, 0x02},
@@ -65,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"/KALT2 /U", key_notice("  ALT2") + not_installed(), 0, false, 0, 0, 0},
         // Options before a bad one have had their effect.
         OptionCase{"/KALT3 /Q", key_notice("  ALT3") + usage(), 1, false, 0, 0, 0},
-        OptionCase{"KALT1", usage(), 1, false, 0, 0, 0},
-        OptionCase{"/", usage(), 1, false, 0, 0, 0}));
+        OptionCase{"KALT1", usage(), 1, false, 0, 0, 0}, OptionCase{"/", usage(), 1, false, 0, 0, 0}));
 
 // What DOS's memory chain says stays behind: the PSP's block, no
 // environment, and an installation check that answers.

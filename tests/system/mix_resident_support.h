@@ -38,20 +38,19 @@ inline std::string key_notice(const std::string& blanked) {
     return banner_block() + lines({"Press " + blanked + "  to activate TAM-MIX "});
 }
 inline std::string already_installed() {
-    return banner_block() + lines({" ", "TAM-MIX already installed. Please un-install it first, ",
-                                   "then re-install with the new option.",
-                                   "Use   TAM-MIX /u   command to un-install.", " "});
+    return banner_block() +
+           lines({" ", "TAM-MIX already installed. Please un-install it first, ",
+                  "then re-install with the new option.", "Use   TAM-MIX /u   command to un-install.", " "});
 }
 inline std::string usage() {
-    return banner_block() +
-           lines({" ", "ERROR : Invalid TAM-MIX parameters ", " ",
-                  "Usage:  TAM-MIX [/U] [/K_shiftselect_keyselect] ", " ",
-                  "                /U will un-install TAM-MIX ", " ",
-                  "                /K will specify the new hot-key",
-                  "                 _shiftselect is one of the following keywords:",
-                  "                      CTRL", "                      ALT", "                      SHIFTL",
-                  "                      SHIFTR", "                 _keyselect is a character between 1 - 9 ",
-                  " "});
+    return banner_block() + lines({" ", "ERROR : Invalid TAM-MIX parameters ", " ",
+                                   "Usage:  TAM-MIX [/U] [/K_shiftselect_keyselect] ", " ",
+                                   "                /U will un-install TAM-MIX ", " ",
+                                   "                /K will specify the new hot-key",
+                                   "                 _shiftselect is one of the following keywords:",
+                                   "                      CTRL", "                      ALT",
+                                   "                      SHIFTL", "                      SHIFTR",
+                                   "                 _keyselect is a character between 1 - 9 ", " "});
 }
 inline std::string uninstall_header() { return banner_block() + lines({" "}); }
 inline std::string uninstalled() { return uninstall_header() + lines({"TAM-MIX un-installed"}); }
@@ -67,7 +66,7 @@ struct Vectors {
 };
 
 class MixPC {
-public:
+  public:
     explicit MixPC(emu::MachineOptions options = {}) : pc_(options) {
         for (const char* p : {"TAM-MIX.COM", "MIXPROBE.COM", "MIXHOOK.COM"}) pc_.copy_program(p);
         booted_ = pc_.boot();
@@ -94,8 +93,7 @@ public:
         started_prompts_ = pc_.machine().prompts();
         pc_.type(line);
         pc_.press("Enter", 0);
-        return pc_.run_until([&] { return pc_.program_segment(program) && var(program, ready) != 0; },
-                             5000);
+        return pc_.run_until([&] { return pc_.program_segment(program) && var(program, ready) != 0; }, 5000);
     }
     // Ends the program start() began by setting its variable `release`, and
     // returns its output once the prompt is back.
@@ -162,7 +160,7 @@ public:
     // The memory control blocks, as DOS keeps them.
     std::vector<emu::dos::McbInfo> memory() { return emu::dos::find_dos(machine())->memory().walk(); }
 
-private:
+  private:
     emu::TestPC pc_;
     bool booted_ = false;
     std::string started_line_;

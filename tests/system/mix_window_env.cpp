@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& o, const Ports& p) {
 }
 
 class Environment : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     static emu::MachineOptions with_route(bool int2e_in_rom) {
         emu::MachineOptions o;
         o.dos.int2e_in_rom = int2e_in_rom;
@@ -60,7 +60,7 @@ TEST_P(Environment, ThePortFieldChoosesTheMixerPorts) {
         {"TAMBREL=a220 i5 d1", at220},  // a lower-case a
         {"TAMBREL=A240", at240},
         {"TAMBREL=I5 D1 T2 XA220", at240},  // the A eleven characters after "=" is not seen
-        {"TAMBREL=", at240},  // once found, the port stays when the variable goes
+        {"TAMBREL=", at240},                // once found, the port stays when the variable goes
     };
     for (const auto& s : steps) EXPECT_EQ(s.want, pop_up_with(s.set)) << s.set;
 }
@@ -80,7 +80,8 @@ TEST_P(Environment, AnyOtherPortKeepsTheWindowClosedWithTheErrorLines) {
         auto screen_before = snapshot(pc);
         std::size_t written = pc.transcript().size();
         pc.press("Alt+1", 0);
-        ASSERT_TRUE(pc.run_until([&] { return pc.transcript().size() >= written + error_block.size(); }, 3000))
+        ASSERT_TRUE(
+            pc.run_until([&] { return pc.transcript().size() >= written + error_block.size(); }, 3000))
             << c.set;
         ASSERT_TRUE(wait_closed(pc)) << "no window waits for keys: " << c.set;
         EXPECT_EQ(error_block, pc.transcript().substr(written)) << c.set;

@@ -9,7 +9,7 @@ namespace {
 using namespace mixwin;
 
 class MenuKeys : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install(pc);
         ASSERT_TRUE(open_window(pc)) << pc.fault_report();
@@ -22,9 +22,13 @@ TEST_F(MenuKeys, HighlightMovesAndWrapsAtBothEnds) {
         const char* keys;
         int entry;
     } steps[] = {
-        {"", 0}, {"Down", 1}, {"Down Down", 3}, {"Up", 2}, {"Up Up", 0},
-        {"Up", 11},  // from the first entry to Exit
-        {"Down", 0},  // from Exit to the first entry
+        {"", 0},
+        {"Down", 1},
+        {"Down Down", 3},
+        {"Up", 2},
+        {"Up Up", 0},
+        {"Up", 11},                            // from the first entry to Exit
+        {"Down", 0},                           // from Exit to the first entry
         {"Left Right PgDn A 5 Space Tab", 0},  // other keys change nothing
     };
     for (const auto& s : steps) {
@@ -42,7 +46,9 @@ TEST_F(MenuKeys, MovingTheHighlightRewritesOnlyTheTwoLabels) {
     for (int i = 0; i < 2000; ++i) {
         int row = i / 80, col = i % 80;
         bool label = (row == 7 || row == 8) && col >= 28 && col < 46;
-        if (!label) { EXPECT_TRUE(before[i] == after[i]) << row << "," << col; }
+        if (!label) {
+            EXPECT_TRUE(before[i] == after[i]) << row << "," << col;
+        }
     }
     for (int col = 28; col < 46; ++col) {
         EXPECT_EQ(0x17, attr_at(pc, 7, col));

@@ -67,27 +67,42 @@ const char* const kWindowAttrs[25] = {
 
 std::uint8_t frame_char(char c) {
     switch (c) {
-    case '{': return 0xDA;
-    case '}': return 0xBF;
-    case '`': return 0xC0;
-    case '\'': return 0xD9;
-    case '~': return 0xC4;
-    case '|': return 0xB3;
-    default: return (std::uint8_t)c;
+    case '{':
+        return 0xDA;
+    case '}':
+        return 0xBF;
+    case '`':
+        return 0xC0;
+    case '\'':
+        return 0xD9;
+    case '~':
+        return 0xC4;
+    case '|':
+        return 0xB3;
+    default:
+        return (std::uint8_t)c;
     }
 }
 
 // Attribute legend; `c` is the credit or version line.
 std::uint8_t attribute(char a, std::uint8_t credit) {
     switch (a) {
-    case '.': return 0x01;
-    case 'a': return 0x13;
-    case 'T': return 0x1E;
-    case 'c': return credit;
-    case '0': return 0x10;
-    case 'n': return 0x17;
-    case 'h': return 0x6E;
-    default: return 0xFF;
+    case '.':
+        return 0x01;
+    case 'a':
+        return 0x13;
+    case 'T':
+        return 0x1E;
+    case 'c':
+        return credit;
+    case '0':
+        return 0x10;
+    case 'n':
+        return 0x17;
+    case 'h':
+        return 0x6E;
+    default:
+        return 0xFF;
     }
 }
 
@@ -119,7 +134,7 @@ constexpr const char* kCredit = "  Stereo card mixer     ";
 constexpr const char* kVersion = "    Version 1.00        ";
 
 class WindowLayout : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install(pc);
         // Something of the interrupted program's own on every row.

@@ -38,7 +38,8 @@ TEST(OtherVideoModes, NoWindowOutsideMode3AndTheMouseStateComesBack) {
                 << "nothing drawn on row " << row << " in mode " << (int)mode;
         // The cursor is not put back: it stays after the line's last text.
         EXPECT_EQ(std::make_pair(24, 20), pc.cursor()) << (int)mode;
-        EXPECT_EQ(std::make_pair(16, 300), m.limits_x()) << "the driver's state is back in mode " << (int)mode;
+        EXPECT_EQ(std::make_pair(16, 300), m.limits_x())
+            << "the driver's state is back in mode " << (int)mode;
         EXPECT_EQ(40, m.position().x) << (int)mode;
         EXPECT_EQ(16, m.position().y) << (int)mode;
         // The prompt goes on.

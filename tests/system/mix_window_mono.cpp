@@ -35,8 +35,12 @@ TEST(MonochromeWindow, TextsWithoutFramesOnACleanScreen) {
     // No frames anywhere, no input test line, the rest blank.
     for (int row = 0; row < 25; ++row) {
         bool texts = row == 2 || row == 4 || (row >= 7 && row <= 18);
-        if (!texts) { EXPECT_TRUE(only_blanks(pc, row, 0, 79)) << pc.row_text(row); }
-        if (texts) { EXPECT_TRUE(only_blanks(pc, row, 0, 3)) << pc.row_text(row); }
+        if (!texts) {
+            EXPECT_TRUE(only_blanks(pc, row, 0, 79)) << pc.row_text(row);
+        }
+        if (texts) {
+            EXPECT_TRUE(only_blanks(pc, row, 0, 3)) << pc.row_text(row);
+        }
     }
     pc.keys("Down Down");
     EXPECT_EQ(2, highlighted_entry(pc));

@@ -18,7 +18,7 @@ int x_of(int col) { return col * 8; }
 int y_of(int row) { return row * 8; }
 
 class MenuMouse : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install(pc);
         ASSERT_TRUE(open_window(pc)) << pc.fault_report();
@@ -47,11 +47,11 @@ TEST_F(MenuMouse, HighlightFollowsThePointerOverTheLabels) {
     struct Case {
         int col, row, entry;
     } cases[] = {
-        {30, 10, 3},  {27, 18, 11}, {50, 7, 0},  {40, 12, 5},
-        {26, 9, 5},   // the frame's column: nothing changes
-        {51, 9, 5},   // the other side
-        {35, 6, 5},   // the frame's top row
-        {35, 19, 5},  // its bottom row
+        {30, 10, 3}, {27, 18, 11}, {50, 7, 0},
+        {40, 12, 5}, {26, 9, 5},  // the frame's column: nothing changes
+        {51, 9, 5},               // the other side
+        {35, 6, 5},               // the frame's top row
+        {35, 19, 5},              // its bottom row
     };
     for (auto c : cases) {
         driver(pc).move(x_of(c.col), y_of(c.row));

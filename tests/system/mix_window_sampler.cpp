@@ -42,7 +42,9 @@ TEST(InputTestSampler, MarksTheSampleOnRow22) {
         // Nothing else on the screen changed.
         auto after = snapshot(pc);
         for (int i = 0; i < 2000; ++i)
-            if (i != 22 * 80 + c.column) { EXPECT_TRUE(before[i] == after[i]) << (int)c.sample << " cell " << i; }
+            if (i != 22 * 80 + c.column) {
+                EXPECT_TRUE(before[i] == after[i]) << (int)c.sample << " cell " << i;
+            }
     }
 }
 

@@ -35,7 +35,8 @@ bool read_only(const Setscr& s, const std::string& name) {
 }
 
 void make_read_only(const Setscr& s, const std::string& name) {
-    fs::permissions(s.pc.drive_c() / name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(s.pc.drive_c() / name,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }
 
@@ -72,11 +73,14 @@ TEST(SetAutoexec, EditsTheFile) {
          kDefaultLine},
         {"no final line end, value replaced", "REM x\r\nSET TAMBREL=A240 I5 D3 T2",
          "REM x\r\nSET TAMBREL=A220 I7 D1 T2", kChanged, "A220 I7 D1 T2"},
-        {"no final line end, line added", "REM x", "SET TAMBREL=A220 I7 D1 T2\r\nREM x", kAdded, kDefaultLine},
-        {"a trailing Ctrl-Z and what follows it go", "REM\r\n\x1A" "GARBAGE\r\n",
+        {"no final line end, line added", "REM x", "SET TAMBREL=A220 I7 D1 T2\r\nREM x", kAdded,
+         kDefaultLine},
+        {"a trailing Ctrl-Z and what follows it go",
+         "REM\r\n\x1A"
+         "GARBAGE\r\n",
          "SET TAMBREL=A220 I7 D1 T2\r\nREM\r\n", kAdded, kDefaultLine},
-        {"a lone CR stays", "REM a\rb\r\nSET TAMBREL=x\r\n", "REM a\rb\r\nSET TAMBREL=A220 I7 D1 T2\r\n", kChanged,
-         "A220 I7 D1 T2"},
+        {"a lone CR stays", "REM a\rb\r\nSET TAMBREL=x\r\n", "REM a\rb\r\nSET TAMBREL=A220 I7 D1 T2\r\n",
+         kChanged, "A220 I7 D1 T2"},
         {"empty file", "", "SET TAMBREL=A220 I7 D1 T2\r\n", kAdded, kDefaultLine},
         {"no file at all", std::nullopt, "SET TAMBREL=A220 I7 D1 T2\r\n", kAdded, kDefaultLine},
     };

@@ -61,7 +61,8 @@ TEST(SetDetectDma, NoChannelIsFoundOnAnotherCard) {
         int probe_channel, card_channel;
     } cases[] = {{0, 1}, {1, 3}, {3, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("channel " + std::to_string(c.probe_channel) + ", card on " + std::to_string(c.card_channel));
+        SCOPED_TRACE("channel " + std::to_string(c.probe_channel) + ", card on " +
+                     std::to_string(c.card_channel));
         DetectPC pc(card_at(0x220, 7, c.card_channel));
         ASSERT_TRUE(pc.booted());
         PortSpy spy(pc.machine(), {0x226});
@@ -86,7 +87,7 @@ TEST(SetDetectDma, LineIsLeftMaskedExceptLineTwo) {
         int line;
         const char* masks;  // slave, master
         const char* after_dma;
-        Writes eois;        // of the interrupt test, then of the DMA test
+        Writes eois;  // of the interrupt test, then of the DMA test
     } cases[] = {
         {7, "MBD38", "38,BD->B8,BD", {master, master}},
         {5, "MBD98", "98,BD->B8,BD", {master, master}},

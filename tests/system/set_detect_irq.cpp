@@ -58,8 +58,8 @@ TEST(SetDetectIrq, NoLineIsFoundWithTheCardElsewhere) {
         int probe_line, card_line;
         bool dsp_silent;
     } cases[] = {
-        {2, 5, false}, {5, 7, false}, {7, 10, false}, {10, 2, false},
-        {7, 7, true},  // a DSP that takes no command is never asked
+        {2, 5, false},  {5, 7, false}, {7, 10, false},
+        {10, 2, false}, {7, 7, true},  // a DSP that takes no command is never asked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line " + std::to_string(c.probe_line) + ", card on " + std::to_string(c.card_line) +
@@ -77,8 +77,9 @@ TEST(SetDetectIrq, NoLineIsFoundWithTheCardElsewhere) {
         // The DSP was asked, and its interrupt that went elsewhere was
         // acknowledged afterwards.
         const auto& log = spy.log();
-        auto asked = std::find_if(log.begin(), log.end(),
-                                  [](const Access& a) { return a.out && a.port == 0x22C && a.value == 0xF2; });
+        auto asked = std::find_if(log.begin(), log.end(), [](const Access& a) {
+            return a.out && a.port == 0x22C && a.value == 0xF2;
+        });
         ASSERT_NE(asked, log.end());
         EXPECT_TRUE(std::any_of(asked, log.end(), [](const Access& a) { return !a.out && a.port == 0x22E; }));
     }

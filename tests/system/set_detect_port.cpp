@@ -15,9 +15,8 @@ TEST(SetDetectPort, CardAnswersAtItsAddressOnly) {
         const char* probe;
         const char* result;
     } cases[] = {
-        {true, 0x220, "P220", "6"}, {true, 0x220, "P240", "0"},
-        {true, 0x240, "P240", "6"}, {true, 0x240, "P220", "0"},
-        {false, 0x220, "P220", "0"},
+        {true, 0x220, "P220", "6"}, {true, 0x220, "P240", "0"},  {true, 0x240, "P240", "6"},
+        {true, 0x240, "P220", "0"}, {false, 0x220, "P220", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.probe) + " with the card at " + std::to_string(c.card_base));

@@ -61,7 +61,7 @@ struct Access {
 // keeps a log of those made by code outside the ROM, so the BIOS's own
 // accesses do not get in the way.
 class PortSpy : public emu::Device {
-public:
+  public:
     PortSpy(emu::Machine& m, const std::vector<std::uint16_t>& ports) : machine_(m) {
         for (std::uint16_t p : ports) {
             if (inner_.count(p)) continue;
@@ -97,7 +97,8 @@ public:
         return v;
     }
     // The ports written, in order, restricted to `ports`.
-    std::vector<std::pair<std::uint16_t, std::uint8_t>> writes_among(const std::vector<std::uint16_t>& ports) const {
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> writes_among(
+        const std::vector<std::uint16_t>& ports) const {
         std::vector<std::pair<std::uint16_t, std::uint8_t>> v;
         for (const Access& a : log_) {
             if (!a.out) continue;
@@ -108,7 +109,7 @@ public:
     }
     void clear() { log_.clear(); }
 
-private:
+  private:
     void note(bool out, std::uint16_t port, std::uint8_t value) {
         if (machine_.regs().cs >= 0xF000) return;
         log_.push_back(Access{out, port, value});
@@ -127,7 +128,7 @@ private:
 //   when that is set;
 // - with `busy_for_commands` the write port always reads busy (bit 7).
 class FaultyDsp : public emu::Device {
-public:
+  public:
     FaultyDsp(emu::Machine& m, std::uint16_t base) : machine_(m), base_(base) {
         for (std::uint16_t off : {0x06, 0x0A, 0x0C, 0x0E}) {
             std::uint16_t p = std::uint16_t(base + off);
@@ -176,7 +177,7 @@ public:
         if (emu::Device* d = inner_.begin()->second) d->advance(now);
     }
 
-private:
+  private:
     emu::Machine& machine_;
     std::uint16_t base_;
     std::map<std::uint16_t, emu::Device*> inner_;
@@ -187,7 +188,7 @@ private:
 
 // A PC with the given card, booted, DETPROBE on drive C:.
 class DetectPC {
-public:
+  public:
     explicit DetectPC(const emu::CardOptions& card) : pc_(options_with(card)) {
         pc_.copy_program("DETPROBE.COM");
         booted_ = pc_.boot();
@@ -232,7 +233,7 @@ public:
         return r.empty() ? Report{} : r.back();
     }
 
-private:
+  private:
     static emu::MachineOptions options_with(const emu::CardOptions& card) {
         emu::MachineOptions o;
         o.card = card;

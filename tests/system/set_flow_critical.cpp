@@ -32,8 +32,8 @@ bool error_box_shows(const SetupPC& s, const std::string& text) {
     if (s.title() != "Error") return false;
     const std::string row = s.pc.row_text(11);
     const auto at = row.find(text);
-    return at != std::string::npos && at >= 4 && (std::uint8_t)row[at - 4] == 0xB3 && row.substr(at - 3, 3) == "   " &&
-           row[at + text.size()] == ' ';
+    return at != std::string::npos && at >= 4 && (std::uint8_t)row[at - 4] == 0xB3 &&
+           row.substr(at - 3, 3) == "   " && row[at + text.size()] == ' ';
 }
 bool asks_retry(const SetupPC& s) { return s.text(12, 29, 21) == kRetryQuestion && s.idle(); }
 
@@ -70,8 +70,9 @@ TEST(SetFlowCritical, WriteProtectedDuringTheSaveRetryThenAbort) {
     dos_of(s).set_write_protected(true);
     s.pc.press("Enter");
 
-    ASSERT_TRUE(s.pc.run_until([&] { return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s); }))
-        << s.pc.screen_text();
+    ASSERT_TRUE(s.pc.run_until([&] {
+        return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s);
+    })) << s.pc.screen_text();
     EXPECT_EQ(kBox, s.attr(12, 29));
     EXPECT_FALSE(s.shows(kEnterPrompt)) << "a box that asks does not wait for Enter";
     for (const char* ignored : {"Enter", "Space", "Shift+X"}) {
@@ -101,8 +102,9 @@ TEST(SetFlowCritical, RetryAfterTheDriveIsWritableCompletesTheSave) {
     ASSERT_TRUE(s.wait_box(kValueChanged)) << s.pc.screen_text();
     dos_of(s).set_write_protected(true);
     s.pc.press("Enter");
-    ASSERT_TRUE(s.pc.run_until([&] { return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s); }))
-        << s.pc.screen_text();
+    ASSERT_TRUE(s.pc.run_until([&] {
+        return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s);
+    })) << s.pc.screen_text();
     dos_of(s).set_write_protected(false);
     s.pc.press("r");
 
@@ -140,8 +142,9 @@ void protected_at_save(SetupPC& s) {
     ASSERT_TRUE(s.wait_box(kValueChanged)) << s.pc.screen_text();
     dos_of(s).set_write_protected(true);
     s.pc.press("Enter");
-    ASSERT_TRUE(s.pc.run_until([&] { return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s); }))
-        << s.pc.screen_text();
+    ASSERT_TRUE(s.pc.run_until([&] {
+        return error_box_shows(s, "Drive C - write-protected.") && asks_retry(s);
+    })) << s.pc.screen_text();
 }
 
 TEST(SetFlowCritical, AbortOnEveryVersionKeepsTheOldFileAndEndsTheProgram) {
@@ -153,7 +156,8 @@ TEST(SetFlowCritical, AbortOnEveryVersionKeepsTheOldFileAndEndsTheProgram) {
 
         bool told = false;
         for (int turn = 0; turn < 20 && !s.ended(); ++turn) {
-            if (!s.pc.run_until([&] { return asks_retry(s) || s.waiting_for_enter() || s.ended(); }, 5000)) break;
+            if (!s.pc.run_until([&] { return asks_retry(s) || s.waiting_for_enter() || s.ended(); }, 5000))
+                break;
             if (asks_retry(s)) {
                 s.pc.press("A");
             } else if (s.waiting_for_enter()) {
@@ -192,7 +196,7 @@ TEST(SetFlowCritical, RetryOnEveryVersionOnceTheDriveIsWritableCompletesTheSave)
 // become AUTOEXEC.B~K: 1 is the creation of the new file, 3 the first write
 // of its text.
 class ProtectAfterBackup {
-public:
+  public:
     ProtectAfterBackup(SetupPC& s, int nth) {
         emu::Machine& m = s.pc.machine();
         const emu::FarPtr bios = m.vector(0x13);
@@ -212,7 +216,8 @@ public:
 TEST(SetFlowCritical, AbortWhileWritingTheNewFileKeepsTheOldOne) {
     for (const OldDos v : {kVersions[0], kVersions[1]}) {
         for (int nth : {1, 3}) {
-            SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor) + " write " + std::to_string(nth));
+            SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor) + " write " +
+                         std::to_string(nth));
             SetupPC s(on_dos(v));
             s.pc.write_file("AUTOEXEC.BAT", kBefore);
             ASSERT_TRUE(s.start());
@@ -241,7 +246,7 @@ struct DeviceError {
 // handler is called as DOS calls it, with segment registers that are not
 // the program's, and the open fails when the handler answers "fail".
 class DeviceErrorOnOpen {
-public:
+  public:
     DeviceErrorOnOpen(SetupPC& s, DeviceError error) {
         emu::Machine& m = s.pc.machine();
         const emu::FarPtr dos = m.vector(0x21);
@@ -254,8 +259,12 @@ public:
             r.al = error.al;
             r.di = error.di;
             switch (error.header) {
-            case DeviceError::Header::Disk: r.bp = emu::dos::kDosSegment, r.si = emu::dos::kDiskDevice; break;
-            case DeviceError::Header::Printer: r.bp = emu::dos::kDosSegment, r.si = emu::dos::kPrnDevice; break;
+            case DeviceError::Header::Disk:
+                r.bp = emu::dos::kDosSegment, r.si = emu::dos::kDiskDevice;
+                break;
+            case DeviceError::Header::Printer:
+                r.bp = emu::dos::kDosSegment, r.si = emu::dos::kPrnDevice;
+                break;
             case DeviceError::Header::OwnName:
                 // A driver of its own, its header in the program's unused FCB area.
                 for (int i = 0; i < 8; ++i) m.wr8(*program, std::uint16_t(0x5C + 0x0A + i), "SOUNDDEV"[i]);
@@ -301,7 +310,8 @@ TEST(SetFlowCritical, TheErrorBoxNamesTheDriveOrDeviceAndTheError) {
         s.default_steps();
 
         const bool retry = (c.error.ah & 0x10) != 0;
-        ASSERT_TRUE(s.pc.run_until([&] { return error_box_shows(s, c.text) && s.idle(); })) << s.pc.screen_text();
+        ASSERT_TRUE(s.pc.run_until([&] { return error_box_shows(s, c.text) && s.idle(); }))
+            << s.pc.screen_text();
         if (retry) {
             EXPECT_TRUE(asks_retry(s));
             EXPECT_FALSE(s.shows(kEnterPrompt));

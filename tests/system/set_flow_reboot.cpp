@@ -68,7 +68,8 @@ void run_to_reboot_question(SetupPC& s, const ManualRun& r) {
     s.tested(std::string("Testing I/O Address ") + r.port_text + " Hex",
              std::string("Base I/O address is at ") + r.port_text + " Hex.");
     s.choose(kIrqMenu, r.irq_downs);
-    s.tested(std::string("Testing Interrupt ") + r.irq_text, std::string("Interrupt is at interrupt ") + r.irq_text + ".");
+    s.tested(std::string("Testing Interrupt ") + r.irq_text,
+             std::string("Interrupt is at interrupt ") + r.irq_text + ".");
     s.choose(kDmaMenu, r.dma_downs);
     s.tested(std::string("Testing DMA Channel ") + r.dma_text,
              std::string("DMA Channel is at channel ") + r.dma_text + ".");
@@ -127,8 +128,9 @@ TEST(SetFlowReboot, YesRestartsAndTheNewLineReachesTheMixer) {
         {
             PortWatch watch(s.pc.machine(), 0x3DA, 1, [&](std::uint16_t) {
                 const int row = s.row_of("Reboot system now...");
-                if (row == 10) red_box = s.attr(row, s.pc.row_text(row).find("Reboot")) == kReboot &&
-                                         s.attr(8, s.pc.row_text(8).find('\xDA')) == kReboot;
+                if (row == 10)
+                    red_box = s.attr(row, s.pc.row_text(row).find("Reboot")) == kReboot &&
+                              s.attr(8, s.pc.row_text(8).find('\xDA')) == kReboot;
             });
             const std::uint64_t prompts = s.pc.machine().prompts();
             s.pc.press(c.key, 0);
@@ -140,7 +142,8 @@ TEST(SetFlowReboot, YesRestartsAndTheNewLineReachesTheMixer) {
 
         ASSERT_TRUE(s.pc.run("TAM-MIX")) << s.pc.fault_report();
         s.pc.press("Alt+1", 0);
-        ASSERT_TRUE(s.pc.run_until([&] { return s.pc.variable<std::uint16_t>("TAM-MIX", "in_popup") != 0; }, 3000));
+        ASSERT_TRUE(
+            s.pc.run_until([&] { return s.pc.variable<std::uint16_t>("TAM-MIX", "in_popup") != 0; }, 3000));
         s.pc.wait_ms(300);
         EXPECT_EQ(c.base, s.pc.variable<std::uint16_t>("TAM-MIX", "card_base"));
         EXPECT_EQ(c.base + 4, s.pc.variable<std::uint16_t>("TAM-MIX", "mixer_index_port"));

@@ -59,7 +59,8 @@ TEST(SetFlow, EscInALaterMenu) {
         s.pc.press("Esc");
         EXPECT_EQ(1, s.finish());
         s.expect_left_clean();
-        EXPECT_EQ(c.interrupt_error, s.output().find(std::string(kInterruptError) + "\r\n") != std::string::npos)
+        EXPECT_EQ(c.interrupt_error,
+                  s.output().find(std::string(kInterruptError) + "\r\n") != std::string::npos)
             << s.output();
         EXPECT_FALSE(s.pc.read_file("AUTOEXEC.BAT").has_value());
     }
@@ -83,11 +84,13 @@ TEST(SetFlow, FailedChoiceShowsTheErrorBoxAndTheMenuAgainOnItsDefault) {
          "* * *  Error found on I/O address setting * * *",
          "Check whether the I/O address selected corresponds to the jumper",
          "If it is correct, this I/O address may be already in used.", "220 Hex (Default)"},
-        {Step::Irq, 1, "Testing Interrupt 10", "Turn off the system and change the jumper to another interrupt.",
+        {Step::Irq, 1, "Testing Interrupt 10",
+         "Turn off the system and change the jumper to another interrupt.",
          "* * *  Error found on interrupt setting * * *",
          "Check whether the interrupt selected corresponds to the jumper",
          "If it is correct, this interrupt may be already in used.", "Interrupt 7 (Default)"},
-        {Step::Dma, 1, "Testing DMA Channel 3", "Turn off the system and change the jumper to another DMA channel.",
+        {Step::Dma, 1, "Testing DMA Channel 3",
+         "Turn off the system and change the jumper to another DMA channel.",
          "* * *  Error found on DMA setting * * *",
          "Check whether the DMA channel selected corresponds to the jumper",
          "If it is correct, this DMA channel may be already in used.", "Channel 1 (Default)"},
@@ -103,7 +106,8 @@ TEST(SetFlow, FailedChoiceShowsTheErrorBoxAndTheMenuAgainOnItsDefault) {
         ASSERT_TRUE(s.pc.run_until([&] { return s.title() == c.testing_title && s.waiting_for_enter(); }))
             << s.pc.screen_text();
         EXPECT_GE(s.row_of("this program may halt."), 8);
-        EXPECT_EQ(s.row_of("this program may halt.") + 2, s.row_of(c.advice)) << "the advice is the last line";
+        EXPECT_EQ(s.row_of("this program may halt.") + 2, s.row_of(c.advice))
+            << "the advice is the last line";
         s.pc.press("Enter");
 
         ASSERT_TRUE(s.pc.run_until([&] { return s.title() == c.error_title && s.waiting_for_enter(); }))
@@ -130,7 +134,9 @@ struct Seen {
     bool waited = false;
     bool operator==(const Seen&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Seen& s) { return o << s.title << (s.waited ? " (waited)" : ""); }
+std::ostream& operator<<(std::ostream& o, const Seen& s) {
+    return o << s.title << (s.waited ? " (waited)" : "");
+}
 
 struct ScanCase {
     const char* what;
@@ -140,7 +146,8 @@ struct ScanCase {
     std::vector<Seen> boxes;
     const char* last_box;  // the result box, or the not-found box
     bool found;
-    bool interrupt_error;  // "Error in Interrupt detection." on the console (Esc in the next menu after a port scan)
+    bool interrupt_error;  // "Error in Interrupt detection." on the console (Esc in the next menu after a
+                           // port scan)
 };
 
 // Auto Scan: every candidate in the step's order, only the first testing
@@ -151,27 +158,61 @@ TEST(SetFlow, AutoScan) {
     auto dma_unconnected = card();
     dma_unconnected.card.dma_unconnected = true;
     const ScanCase cases[] = {
-        {"port found second", card(0x240), Step::Port, 2,
+        {"port found second",
+         card(0x240),
+         Step::Port,
+         2,
          {{"Testing I/O Address 220 Hex", true}, {"Testing I/O Address 240 Hex", false}},
-         "Base I/O address is at 240 Hex.", true, true},
-        {"interrupt 10 found second", card(0x220, 10), Step::Irq, 2,
-         {{"Testing Interrupt 7", true}, {"Testing Interrupt 10", false}}, "Interrupt is at interrupt 10.", true,
+         "Base I/O address is at 240 Hex.",
+         true,
+         true},
+        {"interrupt 10 found second",
+         card(0x220, 10),
+         Step::Irq,
+         2,
+         {{"Testing Interrupt 7", true}, {"Testing Interrupt 10", false}},
+         "Interrupt is at interrupt 10.",
+         true,
          false},
-        {"channel 0 found third", card(0x220, 7, 0), Step::Dma, 2,
-         {{"Testing DMA Channel 1", true}, {"Testing DMA Channel 3", false}, {"Testing DMA Channel 0", false}},
-         "DMA Channel is at channel 0.", true, false},
-        {"no card", no_card, Step::Port, 2,
+        {"channel 0 found third",
+         card(0x220, 7, 0),
+         Step::Dma,
+         2,
+         {{"Testing DMA Channel 1", true},
+          {"Testing DMA Channel 3", false},
+          {"Testing DMA Channel 0", false}},
+         "DMA Channel is at channel 0.",
+         true,
+         false},
+        {"no card",
+         no_card,
+         Step::Port,
+         2,
          {{"Testing I/O Address 220 Hex", true}, {"Testing I/O Address 240 Hex", false}},
-         "Hardware card cannot be detected.", false, false},
-        {"interrupt on a line nobody looks at", card(0x220, 3), Step::Irq, 2,
+         "Hardware card cannot be detected.",
+         false,
+         false},
+        {"interrupt on a line nobody looks at",
+         card(0x220, 3),
+         Step::Irq,
+         2,
          {{"Testing Interrupt 7", true},
           {"Testing Interrupt 10", false},
           {"Testing Interrupt 2", false},
           {"Testing Interrupt 5", false}},
-         "Interrupt cannot be detected.", false, true},
-        {"no DMA transfer on any channel", dma_unconnected, Step::Dma, 2,
-         {{"Testing DMA Channel 1", true}, {"Testing DMA Channel 3", false}, {"Testing DMA Channel 0", false}},
-         "DMA Channel cannot be detected.", false, false},
+         "Interrupt cannot be detected.",
+         false,
+         true},
+        {"no DMA transfer on any channel",
+         dma_unconnected,
+         Step::Dma,
+         2,
+         {{"Testing DMA Channel 1", true},
+          {"Testing DMA Channel 3", false},
+          {"Testing DMA Channel 0", false}},
+         "DMA Channel cannot be detected.",
+         false,
+         false},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,7 +267,8 @@ TEST(SetFlow, AutoScan) {
         }
         s.finish();
         s.expect_left_clean();
-        EXPECT_EQ(c.interrupt_error, s.output().find(std::string(kInterruptError) + "\r\n") != std::string::npos);
+        EXPECT_EQ(c.interrupt_error,
+                  s.output().find(std::string(kInterruptError) + "\r\n") != std::string::npos);
     }
 }
 

@@ -42,7 +42,7 @@ inline emu::MachineOptions card(std::uint16_t base = 0x220, int irq = 7, int dma
 }
 
 class SetupPC {
-public:
+  public:
     explicit SetupPC(emu::MachineOptions options = card()) : pc(options) {
         pc.copy_program("TAM-SET.COM");
         pc.copy_program("TAM-MIX.COM");
@@ -111,7 +111,9 @@ public:
     // Waits until the menu with this title is open (its key help line drawn).
     bool wait_menu(const std::string& menu_title, int limit_ms = 5000) {
         return pc.run_until(
-            [&] { return title() == menu_title && pc.row_text(24).find("change option") != std::string::npos; },
+            [&] {
+                return title() == menu_title && pc.row_text(24).find("change option") != std::string::npos;
+            },
             limit_ms);
     }
     // The option text the highlight stands on, or empty.
@@ -141,7 +143,8 @@ public:
     // A chosen value: its testing box (which waits), then its result box.
     void tested(const std::string& testing_title, const std::string& result) {
         ASSERT_TRUE(pc.run_until([&] { return title() == testing_title && waiting_for_enter(); }, 5000))
-            << testing_title << "\n" << pc.screen_text();
+            << testing_title << "\n"
+            << pc.screen_text();
         pc.press("Enter");
         enter_box(result);
     }
@@ -162,7 +165,8 @@ public:
     // The screen as the program leaves it: cleared to 07h with the header in
     // 07h; below it only what DOS wrote after the program ended.
     void expect_left_clean(int rows_from = 6) const {
-        EXPECT_NE(pc.row_text(1).find("Tambrel Pro Environment Setup Program   Version 1.03"), std::string::npos)
+        EXPECT_NE(pc.row_text(1).find("Tambrel Pro Environment Setup Program   Version 1.03"),
+                  std::string::npos)
             << pc.screen_text();
         const std::uint8_t frame[4] = {0xC9, 0xBA, 0xBA, 0xC8};
         for (int r = 0; r < 4; ++r) {
@@ -179,7 +183,7 @@ public:
 
     std::pair<int, int> shape_before{0, 0};
 
-private:
+  private:
     std::size_t transcript_mark = 0;
     std::uint64_t prompts = 0;
 };
@@ -189,7 +193,7 @@ private:
 // before it happens. On the display's status port that is before every
 // cell TAM-SET writes; on the card's ports, at each step of a test.
 class PortWatch : public emu::Device {
-public:
+  public:
     PortWatch(emu::Machine& m, std::uint16_t first, int count, std::function<void(std::uint16_t)> on_access)
         : machine_(m), first_(first), on_access_(std::move(on_access)) {
         for (int i = 0; i < count; ++i) {
@@ -198,7 +202,8 @@ public:
         }
     }
     ~PortWatch() override {
-        for (std::size_t i = 0; i < inner_.size(); ++i) machine_.ports().map(std::uint16_t(first_ + i), 1, inner_[i]);
+        for (std::size_t i = 0; i < inner_.size(); ++i)
+            machine_.ports().map(std::uint16_t(first_ + i), 1, inner_[i]);
     }
     std::uint8_t in8(std::uint16_t port) override {
         if (machine_.regs().cs < 0xF000) on_access_(port);
@@ -210,7 +215,7 @@ public:
         if (emu::Device* d = inner_[port - first_]) d->out8(port, value);
     }
 
-private:
+  private:
     emu::Machine& machine_;
     std::uint16_t first_;
     std::vector<emu::Device*> inner_;
@@ -220,7 +225,7 @@ private:
 // Counts the disk BIOS transfers (INT 13h) DOS makes, each try of a disk
 // access once, and passes them on.
 class DiskTransferCount {
-public:
+  public:
     explicit DiskTransferCount(emu::Machine& m) {
         const emu::FarPtr bios = m.vector(0x13);
         m.set_vector(0x13, m.add_entry([this, bios](emu::ServiceCall&) {

@@ -90,8 +90,9 @@ TEST(SetScreens, TitleBandAndSingleBottomBorder) {
     const std::string last = "Run this program again and select the other options manually.";
     Setscr s;
     ASSERT_TRUE(s.boot());
-    s.start("BOX 0 ~Testing_Interrupt_7 . this_program_may_halt. . "
-            "Run_this_program_again_and_select_the_other_options_manually.");
+    s.start(
+        "BOX 0 ~Testing_Interrupt_7 . this_program_may_halt. . "
+        "Run_this_program_again_and_select_the_other_options_manually.");
     const int w = (int)last.size() + 8, left = (80 - w) / 2 - 1;
     ASSERT_EQ(w, s.finish());
 
@@ -151,11 +152,11 @@ TEST(SetScreens, MenuKeys) {
         int choice;
     } cases[] = {
         {"Enter", 1},
-        {"Up Enter", 3},            // up from the first option: the last
-        {"Up Down Enter", 1},       // down from the last: the first
+        {"Up Enter", 3},       // up from the first option: the last
+        {"Up Down Enter", 1},  // down from the last: the first
         {"Down Down Down Enter", 1},
         {"Right Left Left Enter", 3},
-        {"x Space Tab Enter", 1},   // other keys do nothing
+        {"x Space Tab Enter", 1},  // other keys do nothing
         {"Down Esc", 0},
     };
     Setscr s;

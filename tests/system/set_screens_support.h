@@ -18,7 +18,7 @@ constexpr const char* kEnterPrompt = " Press [Enter] to continue ";
 // Counts the reads the program (code outside the ROM) makes of the two
 // display status ports, passing every access on.
 class StatusPortCounter : public emu::Device {
-public:
+  public:
     explicit StatusPortCounter(emu::Machine& m) : machine_(m) {
         for (std::uint16_t p : {std::uint16_t(0x3BA), std::uint16_t(0x3DA)}) {
             inner_[p == 0x3BA ? 0 : 1] = m.ports().at(p);
@@ -43,7 +43,7 @@ public:
     }
     long mono_reads = 0, colour_reads = 0;
 
-private:
+  private:
     emu::Machine& machine_;
     emu::Device* inner_[2] = {nullptr, nullptr};
 };
@@ -72,7 +72,9 @@ struct Setscr {
     // The cells of the screen as the program wrote them, from the segment it
     // chose (so a monochrome display is read at B000h).
     std::uint16_t segment = 0xB800;
-    std::uint8_t ch(int row, int col) const { return pc.byte(segment, (std::uint16_t)((row * 80 + col) * 2)); }
+    std::uint8_t ch(int row, int col) const {
+        return pc.byte(segment, (std::uint16_t)((row * 80 + col) * 2));
+    }
     std::uint8_t attr(int row, int col) const {
         return pc.byte(segment, (std::uint16_t)((row * 80 + col) * 2 + 1));
     }
@@ -88,7 +90,7 @@ struct Setscr {
         return -1;
     }
 
-private:
+  private:
     std::uint64_t prompts_ = 0;
 };
 

@@ -12,8 +12,8 @@ TEST(OffsetNumber, SignedDecimalUpToTheFirstNonDigit) {
         const char* text;
         int16_t value;
     } cases[] = {
-        {"15", 15}, {"16", 16}, {"-1", -1}, {"+3", 3}, {"x", 0}, {"", 0},
-        {" \t7", 7}, {"3x9", 3}, {"-", 0}, {"007", 7}, {"32767", 32767}, {"-32768", -32768},
+        {"15", 15},  {"16", 16}, {"-1", -1}, {"+3", 3},  {"x", 0},         {"", 0},
+        {" \t7", 7}, {"3x9", 3}, {"-", 0},   {"007", 7}, {"32767", 32767}, {"-32768", -32768},
     };
     for (auto c : cases) {
         int16_t v = 99;
@@ -36,10 +36,10 @@ TEST(HotKeyOption, KeywordsInAnyCaseWithOneMoreCharacter) {
         int16_t scan_code;  // -1: no keyword fits
         uint16_t shift_mask;
     } cases[] = {
-        {"/KALT5", 6, 8},     {"/kalt1", 2, 8},    {"/KaLt9", 10, 8},  {"/KCTRL2", 3, 4},
-        {"/kshiftr1", 2, 1},  {"/KSHIFTL3", 4, 2}, {"/KCTRL0", 1, 4},  {"/KALTx", 'x' - 0x2F, 8},
-        {"-kalt5", -1, 0},    {"/KCTRL", -1, 0},   {"/KALT12", -1, 0}, {"/KSHIFT1", -1, 0},
-        {"/K", -1, 0},        {"/kaltt", 't' - 0x2F, 8},
+        {"/KALT5", 6, 8},    {"/kalt1", 2, 8},          {"/KaLt9", 10, 8},  {"/KCTRL2", 3, 4},
+        {"/kshiftr1", 2, 1}, {"/KSHIFTL3", 4, 2},       {"/KCTRL0", 1, 4},  {"/KALTx", 'x' - 0x2F, 8},
+        {"-kalt5", -1, 0},   {"/KCTRL", -1, 0},         {"/KALT12", -1, 0}, {"/KSHIFT1", -1, 0},
+        {"/K", -1, 0},       {"/kaltt", 't' - 0x2F, 8},
     };
     for (auto c : cases) {
         uint16_t mask = 0;

@@ -23,7 +23,8 @@ TEST(InputTestMarks, ColourFollowsTheCountersHighByte) {
     struct Case {
         uint16_t counter;
         uint8_t attribute;
-    } cases[] = {{0x0001, 0x00}, {0x00FF, 0x00}, {0x0100, 0x01}, {0x1E42, 0x1E}, {0x8000, 0x00}, {0xFFFF, 0x7F}};
+    } cases[] = {{0x0001, 0x00}, {0x00FF, 0x00}, {0x0100, 0x01},
+                 {0x1E42, 0x1E}, {0x8000, 0x00}, {0xFFFF, 0x7F}};
     for (auto c : cases) EXPECT_EQ(c.attribute, adc_mark_attribute(c.counter)) << c.counter;
 }
 
@@ -52,7 +53,8 @@ TEST(Menu, UpAndDownWrapAround) {
 TEST(Menu, EntryUnderThePointer) {
     struct Case {
         int16_t column, row, entry;
-    } cases[] = {{27, 7, 0}, {50, 18, 11}, {26, 10, -1}, {51, 10, -1}, {30, 6, -1}, {30, 19, -1}, {40, 12, 5}};
+    } cases[] = {{27, 7, 0},  {50, 18, 11}, {26, 10, -1}, {51, 10, -1},
+                 {30, 6, -1}, {30, 19, -1}, {40, 12, 5}};
     for (auto c : cases) EXPECT_EQ(c.entry, menu_entry_at(c.column, c.row)) << c.column << "," << c.row;
 }
 

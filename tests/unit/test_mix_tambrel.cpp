@@ -31,7 +31,8 @@ struct Image {
     }
     // An environment block of `paragraphs` with the given variables
     // (each "NAME=value"), then the double NUL.
-    void environment(uint16_t seg, uint16_t paragraphs, const std::vector<std::string>& vars, char kind = 'M') {
+    void environment(uint16_t seg, uint16_t paragraphs, const std::vector<std::string>& vars,
+                     char kind = 'M') {
         put8((uint16_t)(seg - 1), 0, (uint8_t)kind);
         put16((uint16_t)(seg - 1), 3, paragraphs);
         uint16_t at = 0;
@@ -65,9 +66,9 @@ TEST(TambrelValue, PortFieldOfTheVariable) {
         {{"TAMBREL=A240 I5 D1 T3"}, 0x240},
         {{"TAMBREL=a220 i5 d1"}, 0x220},
         {{"TAMBREL=A230 I5 D1"}, 0x230},
-        {{"TAMBREL=A2A0 I5 D1"}, 0x210},  // letters are not hexadecimal digits here
-        {{"XTAMBREL=A240"}, 0x240},       // only the name's last seven letters count
-        {{"TAMBREL=I5 a220 A240"}, 0x240},  // an upper-case A anywhere in reach wins
+        {{"TAMBREL=A2A0 I5 D1"}, 0x210},     // letters are not hexadecimal digits here
+        {{"XTAMBREL=A240"}, 0x240},          // only the name's last seven letters count
+        {{"TAMBREL=I5 a220 A240"}, 0x240},   // an upper-case A anywhere in reach wins
         {{"TAMBREL=         A240"}, 0x240},  // the tenth character after "="
         {{"TAMBREL=          A240"}, 0},     // the eleventh
         {{"TAMBREL=I5 D1 T2"}, 0},

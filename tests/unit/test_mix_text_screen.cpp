@@ -13,7 +13,7 @@ uint8_t ch_at(int row, int column) { return host_video_memory[(row * 80 + column
 uint8_t attr_at(int row, int column) { return host_video_memory[(row * 80 + column) * 2 + 1]; }
 
 class TextScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         text_page = FarPtr{0, 0xB800};
         screen_mode = 3;

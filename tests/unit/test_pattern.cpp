@@ -52,23 +52,28 @@ TEST(FindPattern, EmptyAnchorEndAndEscapes) {
     const Case cases[] = {
         {"", "anything", true, 0, 0},
         {"^", "anything", false, 0, 0},
-        {"$", "abc", true, 0, 3},         // an unanchored "$" takes the whole line
+        {"$", "abc", true, 0, 3},  // an unanchored "$" takes the whole line
         {"^$", "", true, 0, 0},
         {"^$", "x", false, 0, 0},
-        {"a$b", "xa$b", true, 1, 3},      // "$" not last is ordinary
+        {"a$b", "xa$b", true, 1, 3},  // "$" not last is ordinary
         {"~~", "a~", true, 1, 1},
         {"~*", "a*b", true, 1, 1},
         {"~?", "ab", false, 0, 0},
-        {"a~ b", "a b", true, 0, 3},      // an escaped blank is exactly one space
+        {"a~ b", "a b", true, 0, 3},  // an escaped blank is exactly one space
         {"a~ b", "a\tb", false, 0, 0},
         {"a~ b", "a  b", false, 0, 0},
-        {"a b", "xa \t b", true, 1, 5},   // a blank run takes spaces and tabs
-        {" x", "ab  x", true, 2, 3},      // a leading blank run is searched for
-        {"*^b", "a^b", true, 0, 3},       // "^" after "*" is ordinary
+        {"a b", "xa \t b", true, 1, 5},  // a blank run takes spaces and tabs
+        {" x", "ab  x", true, 2, 3},     // a leading blank run is searched for
+        {"*^b", "a^b", true, 0, 3},      // "^" after "*" is ordinary
         {"*^b", "ab", false, 0, 0},
         {"a*b*c", "a1b2c", true, 0, 5},
-        {"a*bc", "abxbc", true, 0, 5},    // the first place where the rest matches
-        {"\xE4" "b", "\xC4" "b\xE4" "b", true, 2, 2},  // only a-z fold
+        {"a*bc", "abxbc", true, 0, 5},  // the first place where the rest matches
+        {"\xE4"
+         "b",
+         "\xC4"
+         "b\xE4"
+         "b",
+         true, 2, 2},  // only a-z fold
     };
     for (const Case& c : cases) expect_case(c);
 }

@@ -74,12 +74,20 @@ TEST(TextMode, Reading) {
         bool nul;
     } cases[] = {
         {"A\r\nB\r\n", {100}, "A\nB\n", false},
-        {"A\r\nB", {2, 100}, "A\nB", false},            // CR LF split between two reads
-        {"A\rB\r", {100}, "A\rB\r", false},              // a lone CR stays
+        {"A\r\nB", {2, 100}, "A\nB", false},  // CR LF split between two reads
+        {"A\rB\r", {100}, "A\rB\r", false},   // a lone CR stays
         {"A\r\r\nB", {100}, "A\r\nB", false},
         {"A\nB", {100}, "A\nB", false},
-        {"A\r\n\x1A" "B\r\n", {100}, "A\n", false},      // Ctrl-Z ends the text
-        {"A\r\n\x1A" "B", {3, 1, 100}, "A\n", false},    // also in a later chunk
+        {"A\r\n\x1A"
+         "B\r\n",
+         {100},
+         "A\n",
+         false},  // Ctrl-Z ends the text
+        {"A\r\n\x1A"
+         "B",
+         {3, 1, 100},
+         "A\n",
+         false},  // also in a later chunk
         {std::string("A\0B", 3), {100}, std::string("A\0B", 3), true},
     };
     for (const Case& c : cases) {

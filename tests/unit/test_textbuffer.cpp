@@ -47,12 +47,12 @@ TEST(SetLineValue, ValuePosition) {
     } cases[] = {
         {"SET TAMBREL=A240 I5 D3 T2", "SET TAMBREL=A220 I7 D1 T2"},
         {"Set  TamBrel=  old value", "Set  TamBrel=  A220 I7 D1 T2"},  // spaces before the value stay
-        {"SET TAMBREL=   ", "SET TAMBREL= A220 I7 D1 T2"},              // only spaces: one is kept
+        {"SET TAMBREL=   ", "SET TAMBREL= A220 I7 D1 T2"},             // only spaces: one is kept
         {"SET TAMBREL= ", "SET TAMBREL= A220 I7 D1 T2"},
         {"SET TAMBREL=", "SET TAMBREL=A220 I7 D1 T2"},
-        {"SET TAMBREL=\told", "SET TAMBREL=A220 I7 D1 T2"},             // a tab belongs to the old value
+        {"SET TAMBREL=\told", "SET TAMBREL=A220 I7 D1 T2"},  // a tab belongs to the old value
         {"SET TAMBREL= \told", "SET TAMBREL= A220 I7 D1 T2"},
-        {"SET TAMBREL=x  ", "SET TAMBREL=A220 I7 D1 T2"},                // trailing spaces go with the value
+        {"SET TAMBREL=x  ", "SET TAMBREL=A220 I7 D1 T2"},  // trailing spaces go with the value
     };
     for (const Case& c : cases) {
         Text t(c.line);
@@ -81,8 +81,8 @@ TEST(SetLineValue, SecondPatternAndAppend) {
 TEST(SetLineValue, NothingMatchesOrNoText) {
     const char* original = " SET TAMBREL=x\nSET TAMBREL =y\n";
     Text t(original);
-    EXPECT_EQ(TEXT_NOT_FOUND, set_line_value(t.buffer, "^set tambrel=", nullptr, "v", ValueWhere::AfterPattern,
-                                             ValueWhich::Last));
+    EXPECT_EQ(TEXT_NOT_FOUND, set_line_value(t.buffer, "^set tambrel=", nullptr, "v",
+                                             ValueWhere::AfterPattern, ValueWhich::Last));
     EXPECT_EQ(original, t.str());
 
     TextBuffer none{nullptr};
@@ -107,7 +107,7 @@ TEST(InsertLine, Places) {
         // After the last line that begins with the anchor, leading spaces ignored.
         {"path a\n  PATH b\nREM\n", "path", InsertPlace::AtStart, "path a\n  PATH b\nNEW\nREM\n"},
         {"REM\npath b", "path", InsertPlace::AtStart, "REM\npath b\nNEW\n"},
-        {"REM\r", nullptr, InsertPlace::AtEnd, "REM\rNEW\n"},       // a CR ends a line too
+        {"REM\r", nullptr, InsertPlace::AtEnd, "REM\rNEW\n"},  // a CR ends a line too
         {"REM\x8A", nullptr, InsertPlace::AtEnd, "REM\x8ANEW\n"},
         // No line begins with the anchor: the place decides.
         {"REM\n", "path", InsertPlace::AtStart, "NEW\nREM\n"},
