@@ -10,7 +10,7 @@ PACKAGES=(
   libpng-dev zlib1g-dev libncurses-dev
   console-data
   mtools dosfstools zip unzip
-  clang libclang-rt-14-dev clang-tidy
+  clang libclang-rt-14-dev clang-tidy clang-format
 )
 
 missing=()
