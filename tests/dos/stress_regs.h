@@ -7,10 +7,10 @@ struct SoakPlan {
     uint32_t eax, ebx, ecx, edx, esi, edi, ebp;
     uint16_t esp_high;  // upper half of ESP during the soak
     uint16_t ds, es, fs, gs;
-    uint16_t flags;     // CF PF AF ZF SF DF OF as wanted; IF is always on
-    uint32_t pattern;   // first of the 64 double words pushed above SP
-    uint32_t limit;     // rounds before it ends by itself; 0: until soak_stop
-    uint16_t mux_ax;    // AX of the un-install request (mux id, 01h)
+    uint16_t flags;    // CF PF AF ZF SF DF OF as wanted; IF is always on
+    uint32_t pattern;  // first of the 64 double words pushed above SP
+    uint32_t limit;    // rounds before it ends by itself; 0: until soak_stop
+    uint16_t mux_ax;   // AX of the un-install request (mux id, 01h)
     uint16_t unused;
 } __attribute__((packed));
 static_assert(sizeof(SoakPlan) == 52, "the soak copies the plan as 26 words");
@@ -18,8 +18,21 @@ static_assert(sizeof(SoakPlan) == 52, "the soak copies the plan as 26 words");
 // What differed (soak_failure).
 enum SoakFailure : uint16_t {
     SOAK_KEPT = 0,
-    SOAK_EAX, SOAK_EBX, SOAK_ECX, SOAK_EDX, SOAK_ESI, SOAK_EDI, SOAK_EBP, SOAK_ESP,
-    SOAK_DS, SOAK_ES, SOAK_FS, SOAK_GS, SOAK_SS, SOAK_FLAGS, SOAK_STACK,
+    SOAK_EAX,
+    SOAK_EBX,
+    SOAK_ECX,
+    SOAK_EDX,
+    SOAK_ESI,
+    SOAK_EDI,
+    SOAK_EBP,
+    SOAK_ESP,
+    SOAK_DS,
+    SOAK_ES,
+    SOAK_FS,
+    SOAK_GS,
+    SOAK_SS,
+    SOAK_FLAGS,
+    SOAK_STACK,
 };
 
 extern "C" {

@@ -18,7 +18,7 @@ using namespace mixres;
 constexpr const char* kSoak = "STRESREG";
 
 class Soak {
-public:
+  public:
     explicit Soak(std::uint32_t seed) : rng_(seed) { m_.pc().copy_program("STRESREG.COM"); }
 
     MixPC& m() { return m_; }
@@ -31,8 +31,8 @@ public:
     std::string failure() {
         if (var("soak_failure") == 0) return {};
         char buf[96];
-        std::snprintf(buf, sizeof buf, "soak failure %u: seen %08X expected %08X at %04X", var("soak_failure"),
-                      var32("soak_seen"), var32("soak_expected"), var("soak_where"));
+        std::snprintf(buf, sizeof buf, "soak failure %u: seen %08X expected %08X at %04X",
+                      var("soak_failure"), var32("soak_seen"), var32("soak_expected"), var("soak_where"));
         return buf;
     }
     bool soaking() { return var("soak_running") != 0 && var("soak_failure") == 0; }
@@ -56,8 +56,12 @@ public:
         ++popups_;
         for (int n = pick(0, 3); n > 0; --n) {
             switch (pick(0, 3)) {
-            case 0: pc().press("Up", 2); break;
-            case 1: pc().press("Down", 2); break;
+            case 0:
+                pc().press("Up", 2);
+                break;
+            case 1:
+                pc().press("Down", 2);
+                break;
             default:
                 if (m_.mix("current_item") <= 5) {  // a volume panel
                     pc().press("Enter", 10);
@@ -74,16 +78,23 @@ public:
 
     // `count` events at random: ticks passing, ordinary keys, the pop-up.
     void events(int count, bool with_popups) {
-        static const char* const keys[] = {"A", "Z", "Space", "Enter", "F1", "Shift+1", "Ctrl+C", "Down", "Alt+2"};
+        static const char* const keys[] = {"A",       "Z",      "Space", "Enter", "F1",
+                                           "Shift+1", "Ctrl+C", "Down",  "Alt+2"};
         for (int i = 0; i < count && soaking(); ++i) {
             switch (pick(0, 5)) {
             case 0:
-            case 1: pc().wait_ms(pick(1, 120)); break;
+            case 1:
+                pc().wait_ms(pick(1, 120));
+                break;
             case 2:
-            case 3: pc().press(keys[pick(0, 8)], pick(0, 30)); break;
+            case 3:
+                pc().press(keys[pick(0, 8)], pick(0, 30));
+                break;
             default:
-                if (with_popups) popup();
-                else pc().press("Alt+1", pick(0, 30));  // an ordinary key once TAM-MIX is gone
+                if (with_popups)
+                    popup();
+                else
+                    pc().press("Alt+1", pick(0, 30));  // an ordinary key once TAM-MIX is gone
                 break;
             }
         }
@@ -91,7 +102,7 @@ public:
 
     int popups() const { return popups_; }
 
-private:
+  private:
     MixPC m_;
     std::mt19937 rng_;
     int popups_ = 0;
@@ -117,12 +128,14 @@ TEST(StressRegisters, EverythingSurvivesTicksKeysPopupsAndTheUninstall) {
 
         // Second soak: flags clear. Pop-ups, then the un-install asked from
         // inside the soak, then ticks and keys without TAM-MIX.
-        ASSERT_TRUE(s.pc().run_until([&] { return s.var("soak_stop") == 0 && s.var("soak_running") != 0; }, 2000))
+        ASSERT_TRUE(
+            s.pc().run_until([&] { return s.var("soak_stop") == 0 && s.var("soak_running") != 0; }, 2000))
             << s.pc().screen_text();
         s.events(24, true);
         s.m().set(kSoak, "soak_request", 1);
         ASSERT_TRUE(s.pc().run_until([&] { return s.var("soak_requests_done") != 0; }, 2000));
-        EXPECT_EQ(2, (std::int16_t)s.var("soak_request_result")) << "TAM-MIX ended and DOS came back to the soak";
+        EXPECT_EQ(2, (std::int16_t)s.var("soak_request_result"))
+            << "TAM-MIX ended and DOS came back to the soak";
         EXPECT_FALSE(s.m().mix_is_resident());
         EXPECT_EQ(before, s.m().vectors());
         s.events(20, false);
