@@ -9,13 +9,13 @@
 // soak_request, so that the soak itself asks TAM-MIX to un-install. Prints
 // one line per soak and one for the request; exit status 0 when every
 // register and stack word stayed as it was.
-#include "runtime/dos.h"
 #include "tests/dos/stress_regs.h"
+#include "runtime/dos.h"
 
 namespace {
 
-const char* const names[] = {"nothing", "EAX", "EBX", "ECX",   "EDX",   "ESI",  "EDI",   "EBP",
-                             "ESP",     "DS",  "ES",  "FS",    "GS",    "SS",   "flags", "stack word"};
+const char* const names[] = {"nothing", "EAX", "EBX", "ECX", "EDX", "ESI", "EDI",   "EBP",
+                             "ESP",     "DS",  "ES",  "FS",  "GS",  "SS",  "flags", "stack word"};
 
 uint32_t parse_seed(const char* s) {
     uint32_t v = 0;
