@@ -45,10 +45,11 @@ int main() {
         const int turns = 300000;
         GuestRun g;
         Asm a(0x100);
-        a.mov(CX, 0).mov(SI, turns / 65536 + 1);
+        const int outer = turns / 65536 + 1;  // rounds of 65536 turns
+        a.mov(CX, 0).mov(SI, outer);
         a.label("poll").mov8(AH, 1).int_(0x16).jz("nokey").label("nokey").dec(CX).jnz("poll");
         a.dec(SI).jnz("poll").int_(0xF1);
-        double n = double(turns / 65536 + 1) * 65536.0 * 7;
+        double n = double(outer) * 65536.0 * 7;
         print("polling loop with INT 16h AH=01h", run(g, a, n), g);
     }
     return 0;

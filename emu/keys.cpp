@@ -218,10 +218,11 @@ std::vector<std::uint8_t> combo_bytes(const KeyCombo& c) {
 std::optional<KeyCombo> combo_for_char(char ch) {
     if (ch == ' ') return KeyCombo{{}, KeyCode{0x39, false}};
     if (ch == '\n' || ch == '\r') return KeyCombo{{}, KeyCode{0x1C, false}};
-    for (std::uint8_t code = 1; code < sizeof kPlain - 1; ++code) {
-        if (kPlain[code] && kPlain[code] == ch) return KeyCombo{{}, KeyCode{code, false}};
+    for (std::size_t code = 1; code < sizeof kPlain - 1; ++code) {
+        const auto scan = static_cast<std::uint8_t>(code);
+        if (kPlain[code] && kPlain[code] == ch) return KeyCombo{{}, KeyCode{scan, false}};
         if (kShifted[code] && kShifted[code] == ch)
-            return KeyCombo{{KeyCode{0x2A, false}}, KeyCode{code, false}};
+            return KeyCombo{{KeyCode{0x2A, false}}, KeyCode{scan, false}};
     }
     return std::nullopt;
 }

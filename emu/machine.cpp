@@ -464,11 +464,12 @@ void Machine::wr32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) mem_[a + i] = std::uint8_t(v >> (8 * i));
 }
 void Machine::write_linear(std::uint32_t addr, const void* src, std::size_t n) {
-    if (addr >= kMemorySize) return;
+    if (n == 0 || addr >= kMemorySize) return;  // an empty source may be a null pointer
     if (addr + n > kMemorySize) n = kMemorySize - addr;
     std::memcpy(mem_ + addr, src, n);
 }
 void Machine::read_linear(std::uint32_t addr, void* dst, std::size_t n) const {
+    if (n == 0) return;
     std::memset(dst, 0, n);
     if (addr >= kMemorySize) return;
     if (addr + n > kMemorySize) n = kMemorySize - addr;

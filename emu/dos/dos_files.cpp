@@ -616,7 +616,7 @@ void Dos::find_first(DosCall& c) {
     if (std::uint16_t e = disk_access(c, false, kAreaDirectory)) return c.fail(e);
     auto pattern = to_fcb_name(p.name);
     if (!pattern) return c.fail(err::kNoMoreFiles);
-    std::uint16_t id = 0;
+    std::size_t id = 0;
     for (; id < search_dirs_.size(); ++id)
         if (search_dirs_[id] == p.dos_dir) break;
     if (id == search_dirs_.size()) search_dirs_.push_back(p.dos_dir);
@@ -627,8 +627,8 @@ void Dos::find_first(DosCall& c) {
     std::memcpy(m_.ptr(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern->text, 11);
     m_.wr8(d.seg, std::uint16_t(d.off + dta::kAttributes), r.cl);
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kIndex), 0);
-    m_.wr16(d.seg, std::uint16_t(d.off + dta::kDirectory), id);
-    if (!find_from(c, d, id, 0, *pattern, r.cl)) return c.fail(err::kNoMoreFiles);
+    m_.wr16(d.seg, std::uint16_t(d.off + dta::kDirectory), std::uint16_t(id));
+    if (!find_from(c, d, std::uint16_t(id), 0, *pattern, r.cl)) return c.fail(err::kNoMoreFiles);
     c.ok();
 }
 

@@ -112,10 +112,7 @@ MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
             } else {
                 MatchResult sub = match(line + pos, p + 1, false);
                 if (sub.found) {
-                    if (!begun) {
-                        start = element_start;
-                        begun = true;
-                    }
+                    if (!begun) start = element_start;
                     return MatchResult{true, start, (uint16_t)(pos + sub.start + sub.length - start)};
                 }
                 ok = false;

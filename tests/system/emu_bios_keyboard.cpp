@@ -231,7 +231,7 @@ TEST(BiosKeyboard, AKeyPendingAtSTIThenHLTWakesTheHLT) {
         a.cli().mov(CX, spins).label("spin").loop("spin").sti().hlt().int_(0xF0).int_(0xF1);
         g.start(a);
         g.m.run_for(500);  // two blocks: interrupts are off now
-        g.m.keyboard().send({0x1E});
+        g.m.keyboard().send(0x1E);
         ASSERT_TRUE(g.run(200 * ms));
         EXPECT_LT(g.m.now(), 5 * ms) << spins << " turns before STI";
         EXPECT_EQ(g.m.bios_keyboard().peek(), std::optional<std::uint16_t>(0x1E61));

@@ -146,15 +146,17 @@ TEST(MachineServices, CallsNestWhileOneWaits) {
         c.regs().bx = std::uint16_t(c.regs().bx + 1);
         return Step::done();
     });
+    // The continuation names itself through a plain pointer: holding its
+    // own shared_ptr would keep it alive for ever. Service 60h owns it.
     auto loop = std::make_shared<emu::Continuation>();
-    *loop = [loop](ServiceCall& c) -> Step {
+    *loop = [self = loop.get()](ServiceCall& c) -> Step {
         if (c.result().bx >= 3) {
             c.regs().ax = c.result().bx;
             return Step::done();
         }
         emu::Regs r = c.regs();
         r.bx = c.result().bx;
-        return Step::invoke(0x28, r, *loop);
+        return Step::invoke(0x28, r, *self);
     };
     g.m.set_service(0x60, [loop](ServiceCall& c) {
         emu::Regs r = c.regs();
