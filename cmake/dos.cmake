@@ -19,6 +19,7 @@ function(add_dos_objects name)
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}> $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC TAM_DOS=1)
+  set_target_properties(${name} PROPERTIES TAM_DOS_TARGET ON)
 endfunction()
 
 # add_dos_program(<target> <OUTPUT BASENAME> SOURCES <...> OBJECTS <object libs...>)
@@ -34,6 +35,7 @@ function(add_dos_program target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE TAM_DOS=1)
   set_target_properties(${target} PROPERTIES
+    TAM_DOS_TARGET ON
     OUTPUT_NAME ${P_OUTPUT}.elf SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${DOS_OUT_DIR}
     LINK_DEPENDS ${DOS_LINKER_SCRIPT})

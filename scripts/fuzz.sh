@@ -15,7 +15,7 @@ build="${2:-build-fuzz}"
 targets="${FUZZ_TARGETS:-pattern text_edit mix_options tambrel_env dos_path}"
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 
 status=0
 for t in $targets; do

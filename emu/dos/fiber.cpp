@@ -5,10 +5,33 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace emu::dos {
 
 namespace {
 thread_local Fiber* g_current = nullptr;
+
+// AddressSanitizer keeps track of which stack the program runs on; a switch
+// of stacks it is not told about makes it see the other stack's frames as
+// out of scope (an exception thrown inside a fiber, for one). Each switch is
+// announced before it and completed after it.
+void switch_begins(void** fake_stack, const void* stack, std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_start_switch_fiber(fake_stack, stack, size);
+#else
+    (void)fake_stack, (void)stack, (void)size;
+#endif
+}
+void switch_ends(void* fake_stack, const void** old_stack, std::size_t* old_size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_finish_switch_fiber(fake_stack, old_stack, old_size);
+#else
+    (void)fake_stack, (void)old_stack, (void)old_size;
+#endif
+}
 
 // Stacks of finished fibers are kept for the next ones: a DOS call is short
 // and there are many.
@@ -42,9 +65,11 @@ Fiber* Fiber::current() { return g_current; }
 
 void Fiber::trampoline(unsigned lo, unsigned hi) {
     auto* self = reinterpret_cast<Fiber*>((std::uintptr_t(hi) << 32) | std::uintptr_t(lo));
+    switch_ends(nullptr, &self->caller_stack_, &self->caller_stack_size_);
     self->body_();
     self->finished_ = true;
     g_current = self->outer_;
+    switch_begins(nullptr, self->caller_stack_, self->caller_stack_size_);  // this stack is done with
     swapcontext(&self->context_, &self->caller_);
     std::abort();  // a finished fiber is never resumed
 }
@@ -63,7 +88,10 @@ bool Fiber::resume() {
     }
     outer_ = g_current;
     g_current = this;
+    void* fake_stack = nullptr;
+    switch_begins(&fake_stack, stack_.get(), stack_size_);
     swapcontext(&caller_, &context_);
+    switch_ends(fake_stack, nullptr, nullptr);
     return finished_;
 }
 
@@ -74,7 +102,11 @@ void Fiber::yield() {
         std::abort();
     }
     g_current = self->outer_;
+    void* fake_stack = nullptr;
+    switch_begins(&fake_stack, self->caller_stack_, self->caller_stack_size_);
     swapcontext(&self->context_, &self->caller_);
+    // Resumed, perhaps from another stack than the last time.
+    switch_ends(fake_stack, &self->caller_stack_, &self->caller_stack_size_);
 }
 
 }  // namespace emu::dos

@@ -40,6 +40,9 @@ class Fiber {
     ucontext_t context_{};
     ucontext_t caller_{};
     Fiber* outer_ = nullptr;
+    // The stack of whoever resumed us, for AddressSanitizer (see fiber.cpp).
+    const void* caller_stack_ = nullptr;
+    std::size_t caller_stack_size_ = 0;
     bool started_ = false;
     bool finished_ = false;
 };

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the host code (emulator, native and system tests, benchmarks) with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
+# The DOS programs are built as always; the sanitizers are for the host.
+#
+#   scripts/sanitize.sh [BUILD_DIR]      (default build-san)
+#
+# The sanitizers' reports go to BUILD_DIR/sanitizer-logs and are printed
+# when a test fails. JOBS sets the parallel jobs (default: every processor).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-san}"
+jobs="${JOBS:-$(nproc)}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAM_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$jobs"
+
+logs="$(cd "$build" && pwd)/sanitizer-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+# Reports to files: some tests read what a program prints on stderr, and
+# AddressSanitizer warns there once about the emulator's fibers.
+export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" || status=$?
+# Every report but the one warning about makecontext/swapcontext.
+warning='WARNING: ASan doesn.t fully support makecontext/swapcontext functions'
+for f in "$logs"/*; do
+  [ -e "$f" ] || continue
+  if grep -v -E "$warning" "$f" | grep -q '[^[:space:]]'; then
+    echo "---- $f"
+    cat "$f"
+    status=1
+  fi
+done
+exit $status
