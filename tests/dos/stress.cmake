@@ -4,3 +4,6 @@
 add_dos_program(stress_regs OUTPUT STRESREG
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/stress_regs.cpp ${CMAKE_CURRENT_LIST_DIR}/stress_regs_soak.S
   OBJECTS dosrt)
+add_dos_program(stress_mix OUTPUT STRESMIX
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/stress_mix.cpp ${CMAKE_CURRENT_LIST_DIR}/stress_regs_soak.S
+  OBJECTS dosrt)
