@@ -8,5 +8,10 @@ bash scripts/check_format.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# clang-tidy's fault-finding checks over the host code: no finding.
+bash scripts/tidy.sh build
 # A short run of every fuzz target (clang, ASan, UBSan) over its corpus.
 bash scripts/fuzz.sh 12 build-fuzz
+# Every test again with the emulator and the native code built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+bash scripts/sanitize.sh build-san
