@@ -142,6 +142,10 @@ int save_text_file(const char* path, TextBuffer& text) {
             dos_set_attributes(path, attributes);
             return SAVE_FAILED;
         }
+    } else if (dos_file_error != DOS_FILE_NOT_FOUND) {
+        // Whether the file is there is not known (a device error): writing
+        // now could replace it with no backup made.
+        return SAVE_FAILED;
     }
 
     uint16_t handle;
