@@ -38,11 +38,6 @@ bool write_text(uint16_t handle, const char* text) {
 // as failed, yet DOS may have carried it out; only the disk can tell.
 bool ignored() { return dos_file_error == DOS_ERROR_IGNORED; }
 
-bool file_there(const char* path) {
-    uint8_t attributes;
-    return dos_get_attributes(path, &attributes);
-}
-
 // Only DOS saying there is no such file counts, not a call that failed.
 bool file_gone(const char* path) {
     uint8_t attributes;
@@ -50,9 +45,10 @@ bool file_gone(const char* path) {
 }
 
 // Renames the backup to the start-up file's name again, with the file's
-// old attributes.
+// old attributes. After an ignored rename DOS went on as if it had worked:
+// the file counts as back unless DOS says there is none of that name.
 int put_back(const char* backup, const char* path, uint8_t attributes) {
-    if (!dos_rename(backup, path) && !(ignored() && file_there(path))) return SAVE_FAILED_IN_BACKUP;
+    if (!dos_rename(backup, path) && !(ignored() && !file_gone(path))) return SAVE_FAILED_IN_BACKUP;
     dos_set_attributes(path, attributes);
     return SAVE_FAILED;
 }
