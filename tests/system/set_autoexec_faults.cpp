@@ -1,0 +1,557 @@
+// AUTOEXEC.BAT under faults, end to end: TAM-SET.COM is started at the DOS
+// prompt of a PC whose card is set to the defaults, the user goes through
+// the introduction and the three steps, and the update of the start-up file
+// then meets a full disk, a write-protected or not ready drive, read-only
+// files and files of awkward sizes and bytes.
+//
+// After every run AUTOEXEC.BAT is either the complete new file, with the old
+// one as AUTOEXEC.B~K, or exactly the old one; the program says it succeeded
+// (exit status 0 and the reboot question) only in the first case, and when
+// the drive stays faulty to the end the old file is wherever the last box
+// says it is.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emu/dos/dos.h"
+#include "tests/system/set_flow_support.h"
+
+using namespace set_flow;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAccessError = "Error in accessing \\AUTOEXEC.BAT";
+constexpr const char* kWriteError = "Error in writing \\AUTOEXEC.BAT";
+constexpr const char* kNotChanged = "Your AUTOEXEC.BAT file has not been changed.";
+constexpr const char* kKeptInBackup = "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.";
+
+constexpr const char* kOldLine = "SET TAMBREL=A240 I5 D3 T2\r\n";
+constexpr const char* kNewLine = "SET TAMBREL=A220 I7 D1 T2\r\n";
+
+constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kArchive = 0x20;
+
+// Lines "REM ..." ended by CR LF, exactly `bytes` long (at least 6), each
+// line different so that a chunk written twice or left out shows.
+std::string rem_lines(std::size_t bytes) {
+    std::string out;
+    int n = 0;
+    while (out.size() < bytes) {
+        const std::size_t left = bytes - out.size();
+        const std::size_t length = left < 128 ? left : 64;
+        std::string line = "REM " + std::to_string(n++) + " ";
+        for (char c = 'a'; line.size() < length - 2; c = c == 'z' ? 'a' : char(c + 1)) line += c;
+        out += line.substr(0, length - 2) + "\r\n";
+    }
+    return out;
+}
+
+// A file's bytes before the run and what the update makes of them.
+struct Text {
+    std::string before, after;
+};
+
+// The TAMBREL line near the start, then REM lines, the last one without a
+// line end: five chunks of the save, the first one ending one byte short
+// because the CR LF at offsets 1023 and 1024 is not split.
+Text several_chunks() {
+    std::string head = std::string("@ECHO OFF\r\n") + kOldLine;
+    const std::string rem = rem_lines(1025 - head.size());  // its last CR at offset 1023
+    const std::string tail = rem_lines(3900) + "PATH C:\\DOS";
+    return {head + rem + tail, "@ECHO OFF\r\n" + std::string(kNewLine) + rem + tail};
+}
+
+emu::MachineOptions on_dos(int major, int minor) {
+    emu::MachineOptions o = card();
+    o.dos.run_autoexec = false;  // the file is data here, not a script
+    o.dos.major = major;
+    o.dos.minor = minor;
+    return o;
+}
+
+emu::dos::Dos& dos_of(SetupPC& s) { return *s.pc.machine().find_part<emu::dos::Dos>(); }
+
+std::optional<std::uint8_t> attributes_of(SetupPC& s, const std::string& name) {
+    emu::dos::DosFs& drive = *dos_of(s).drive_c();
+    const emu::dos::Resolved r = drive.resolve("\\" + name, "\\");
+    if (!r.exists) return std::nullopt;
+    return drive.attributes(r);
+}
+
+void set_attributes(SetupPC& s, const std::string& name, std::uint8_t attributes) {
+    emu::dos::DosFs& drive = *dos_of(s).drive_c();
+    ASSERT_EQ(0, drive.set_attributes(drive.resolve("\\" + name, "\\"), attributes)) << name;
+}
+
+// ---- faults of drive C: ---------------------------------------------------------
+
+enum class Fault { WriteProtected, NotReady };
+
+// Counts the disk transfers TAM-SET's DOS calls make (each try once; for a
+// write-protected drive only the writes, the only ones it stops) and
+// switches the fault on at the `nth` of them (0: never). Transfers made
+// for anyone but TAM-SET find the drive working: the fault is the
+// program's to meet.
+class DriveFault {
+  public:
+    DriveFault(SetupPC& s, Fault fault, int nth) : s_(s), fault_(fault), nth_(nth) {
+        emu::Machine& m = s.pc.machine();
+        program_ = s.pc.program_segment("TAM-SET").value_or(0);
+        const emu::FarPtr bios = m.vector(0x13);
+        m.set_vector(0x13, m.add_entry([this, bios](emu::ServiceCall& c) {
+            if (dos_of(s_).current_psp() != program_) {
+                set(false);
+            } else if (fault_ == Fault::NotReady || c.regs().ah == 0x03) {
+                if (++transfers == nth_) set(true);
+            }
+            return emu::Step::jump(bios.seg, bios.off);
+        }));
+    }
+    void set(bool on) {
+        if (fault_ == Fault::WriteProtected)
+            dos_of(s_).set_write_protected(on);
+        else
+            dos_of(s_).set_not_ready(on);
+    }
+    int transfers = 0;
+
+  private:
+    SetupPC& s_;
+    Fault fault_;
+    int nth_;
+    std::uint16_t program_ = 0;
+};
+
+// The byte counts of TAM-SET's writes to files (INT 21h function 40h).
+class WriteSizes {
+  public:
+    explicit WriteSizes(SetupPC& s) {
+        emu::Machine& m = s.pc.machine();
+        const std::uint16_t program = s.pc.program_segment("TAM-SET").value_or(0);
+        const emu::FarPtr dos = m.vector(0x21);
+        m.set_vector(0x21, m.add_entry([this, program, dos](emu::ServiceCall& c) {
+            if (c.regs().ah == 0x40 && c.regs().bx > 4 && c.return_address().seg == program)
+                sizes.push_back(c.regs().cx);
+            return emu::Step::jump(dos.seg, dos.off);
+        }));
+    }
+    std::vector<std::uint16_t> sizes;
+};
+
+// ---- one run -------------------------------------------------------------------
+
+// The drive as the run finds it.
+struct Start {
+    std::optional<std::string> autoexec;  // nothing: no AUTOEXEC.BAT
+    std::uint8_t attributes = kArchive;
+    std::optional<std::string> backup;  // an older AUTOEXEC.B~K
+    std::uint8_t backup_attributes = kArchive;
+    bool backup_is_directory = false;
+};
+
+Start file(const std::string& bytes, std::uint8_t attributes = kArchive) {
+    Start s;
+    s.autoexec = bytes;
+    s.attributes = attributes;
+    return s;
+}
+
+struct Outcome {
+    int status = -1;
+    bool reboot_asked = false;
+    int questions = 0;  // device errors the user was asked about
+    std::string boxes;  // the work area of every box that waited for Enter
+    std::optional<std::string> autoexec, backup;
+    std::optional<std::uint8_t> attributes, backup_attributes;
+
+    bool told(const std::string& text) const { return boxes.find(text) != std::string::npos; }
+};
+
+// Answers the device error question number n (from 1) with a key.
+using Answer = std::function<const char*(int)>;
+
+// Hooks a test puts in place once the program is loaded and waits at its
+// first box, before it touches the start-up file.
+using Setup = std::function<void(SetupPC&)>;
+
+std::string work_area(const SetupPC& s) {
+    std::string t;
+    for (int r = 8; r < 25; ++r) t += s.pc.row_text(r) + "\n";
+    return t;
+}
+
+bool asks_retry(const SetupPC& s) { return s.text(12, 29, 21) == kRetryQuestion && s.idle(); }
+
+// The introduction and the three steps with the default values on a card
+// set to them, each key pressed as soon as the program waits for it.
+bool quick_default_steps(SetupPC& s) {
+    const auto box = [&](const std::string& line) { return s.shows(line) && s.waiting_for_enter(); };
+    const auto testing = [&](const std::string& title) {
+        return s.title() == title && s.waiting_for_enter();
+    };
+    const auto menu = [&](const std::string& title) {
+        return s.title() == title && s.pc.row_text(24).find("change option") != std::string::npos && s.idle();
+    };
+    const std::function<bool()> waits[] = {
+        [&] { return box(kIntroFirst); },
+        [&] { return box(kIntroSecond); },
+        [&] { return menu(kPortMenu); },
+        [&] { return testing("Testing I/O Address 220 Hex"); },
+        [&] { return box("Base I/O address is at 220 Hex."); },
+        [&] { return menu(kIrqMenu); },
+        [&] { return testing("Testing Interrupt 7"); },
+        [&] { return box("Interrupt is at interrupt 7."); },
+        [&] { return menu(kDmaMenu); },
+        [&] { return testing("Testing DMA Channel 1"); },
+        [&] { return box("DMA Channel is at channel 1."); },
+    };
+    for (const auto& wait : waits) {
+        if (!s.pc.run_until(wait, 5000)) {
+            ADD_FAILURE() << "the steps stopped\n" << s.pc.screen_text();
+            return false;
+        }
+        s.pc.press("Enter", 1);
+    }
+    return true;
+}
+
+// Runs TAM-SET from the prompt to its end: the introduction and the three
+// default steps, then every box closed with Enter, every device error
+// answered by `answer` (Abort when none is given) and the reboot question,
+// if it comes, with Esc.
+Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answer& answer = {}) {
+    Outcome o;
+    if (start.autoexec) s.pc.write_file("AUTOEXEC.BAT", *start.autoexec);
+    if (start.backup) s.pc.write_file("AUTOEXEC.B~K", *start.backup);
+    if (start.backup_is_directory) fs::create_directory(s.pc.drive_c() / "AUTOEXEC.B~K");
+    if (!s.start() || !s.wait_box(kIntroFirst)) {
+        ADD_FAILURE() << "TAM-SET did not start\n" << s.pc.screen_text();
+        return o;
+    }
+    if (start.autoexec) set_attributes(s, "AUTOEXEC.BAT", start.attributes);
+    if (start.backup) set_attributes(s, "AUTOEXEC.B~K", start.backup_attributes);
+    if (setup) setup(s);
+    if (!quick_default_steps(s)) return o;
+
+    for (int turn = 0; turn < 60 && !s.ended(); ++turn) {
+        const bool asked = s.pc.run_until(
+            [&] {
+                return s.ended() || asks_retry(s) || s.waiting_for_enter() ||
+                       (s.idle() && s.shows(kRebootQuestion));
+            },
+            10000);
+        if (!asked || s.ended()) break;
+        if (asks_retry(s)) {
+            ++o.questions;
+            s.pc.press(answer ? answer(o.questions) : "A", 10);
+        } else if (s.shows(kRebootQuestion)) {
+            o.reboot_asked = true;
+            s.pc.press("Esc", 10);
+        } else {
+            o.boxes += work_area(s);
+            s.pc.press("Enter", 10);
+        }
+    }
+    o.status = s.finish();
+    o.autoexec = s.pc.read_file("AUTOEXEC.BAT");
+    o.backup = s.pc.read_file("AUTOEXEC.B~K");
+    o.attributes = attributes_of(s, "AUTOEXEC.BAT");
+    o.backup_attributes = attributes_of(s, "AUTOEXEC.B~K");
+    return o;
+}
+
+std::string shown(const std::optional<std::string>& file) {
+    if (!file) return "(no file)";
+    return file->size() > 200 ? std::to_string(file->size()) + " bytes" : "\"" + *file + "\"";
+}
+
+// The new file is complete and the old one is the backup, with its
+// attributes, read-only cleared; the program said so.
+void expect_written(const Outcome& o, const Start& start, const std::string& after) {
+    EXPECT_EQ(0, o.status);
+    EXPECT_TRUE(o.reboot_asked);
+    EXPECT_TRUE(o.autoexec == after) << "AUTOEXEC.BAT is " << shown(o.autoexec);
+    EXPECT_EQ(kArchive, o.attributes.value_or(0xFF)) << "the new file is a plain one";
+    EXPECT_TRUE(o.backup == start.autoexec.value_or("")) << "AUTOEXEC.B~K is " << shown(o.backup);
+    EXPECT_EQ(std::uint8_t(start.attributes & ~kReadOnly), o.backup_attributes.value_or(0xFF));
+    EXPECT_FALSE(o.told(kWriteError) || o.told(kAccessError)) << o.boxes;
+}
+
+// The old file is AUTOEXEC.BAT again, byte for byte and with its
+// attributes, and no backup stands beside it; the program said it failed.
+void expect_kept(const Outcome& o, const Start& start) {
+    EXPECT_EQ(1, o.status);
+    EXPECT_FALSE(o.reboot_asked);
+    EXPECT_TRUE(o.autoexec == start.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
+    EXPECT_EQ(start.attributes, o.attributes.value_or(0xFF));
+    EXPECT_FALSE(o.backup.has_value()) << "AUTOEXEC.B~K is " << shown(o.backup);
+    EXPECT_TRUE(o.told(kAccessError) || (o.told(kWriteError) && o.told(kNotChanged))) << o.boxes;
+}
+
+// After a device error: what the program said is true and the old file is
+// where it said. With the drive working again after the error, that is the
+// complete new file with the old one as the backup, or the old file back as
+// it was. While the drive stays faulty some of that may be beyond reach:
+// the old file's read-only bit may not be set again, and the old file may
+// have to stay the backup.
+void expect_told_the_truth(const Outcome& o, const Start& start, const std::string& after, bool drive_back) {
+    if (o.status == 0) {
+        expect_written(o, start, after);
+    } else if (drive_back) {
+        expect_kept(o, start);
+    } else {
+        EXPECT_EQ(1, o.status);
+        EXPECT_FALSE(o.reboot_asked);
+        if (o.told(kKeptInBackup)) {
+            EXPECT_TRUE(o.told(kWriteError)) << o.boxes;
+            EXPECT_TRUE(o.backup == start.autoexec) << "AUTOEXEC.B~K is " << shown(o.backup);
+        } else {
+            EXPECT_TRUE(o.told(kAccessError) || (o.told(kWriteError) && o.told(kNotChanged))) << o.boxes;
+            EXPECT_TRUE(o.autoexec == start.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
+        }
+    }
+}
+
+// What a clean run of the update does on the disk.
+struct Measured {
+    std::vector<std::uint16_t> writes;  // bytes of each write to a file
+    int transfers[2] = {0, 0};          // disk transfers, by the fault that stops them
+};
+
+Measured measure(const Start& start, const std::string& after) {
+    Measured m;
+    SetupPC s(on_dos(6, 22));
+    std::optional<WriteSizes> writes;
+    std::optional<DriveFault> protect, ready;
+    const Outcome o = run(s, start, [&](SetupPC& pc) {
+        writes.emplace(pc);
+        protect.emplace(pc, Fault::WriteProtected, 0);
+        ready.emplace(pc, Fault::NotReady, 0);
+    });
+    expect_written(o, start, after);
+    if (writes) m.writes = writes->sizes;
+    if (protect) m.transfers[0] = protect->transfers;
+    if (ready) m.transfers[1] = ready->transfers;
+    return m;
+}
+
+// ---- the tests -----------------------------------------------------------------
+
+// The disk fills at, just before and just after every chunk boundary of
+// the save. The old file becomes the backup by a rename, so the save's
+// writes are the new file's alone; a fill anywhere before its last byte
+// leaves the old file in place as it was, read-only and hidden bits
+// included; room for the whole new file lets the save complete.
+TEST(SetAutoexecFaults, DiskFullAtEveryChunkOfTheSave) {
+    const Text t = several_chunks();
+    const Start start = file(t.before, kArchive | kReadOnly | kHidden);
+    const Measured m = measure(start, t.after);
+    ASSERT_GE(m.writes.size(), 4u) << "the file spans several chunks";
+    std::size_t total = 0;
+    for (std::uint16_t n : m.writes) total += n;
+    EXPECT_EQ(t.after.size(), total) << "every byte written is the new file's";
+
+    std::vector<std::int64_t> spaces = {0, 1};
+    std::int64_t boundary = 0;
+    for (std::uint16_t n : m.writes) {
+        boundary += n;
+        for (std::int64_t d : {-1, 0, 1}) spaces.push_back(boundary + d);
+    }
+    for (const std::int64_t space : spaces) {
+        SCOPED_TRACE("room for " + std::to_string(space) + " bytes");
+        SetupPC s(on_dos(6, 22));
+        const Outcome o = run(s, start, [&](SetupPC& pc) { dos_of(pc).set_disk_full_after(space); });
+        if (space >= std::int64_t(t.after.size()))
+            expect_written(o, start, t.after);
+        else
+            expect_kept(o, start);
+    }
+}
+
+// A drive that turns write-protected or not ready at one disk access of the
+// update (every one in turn, from the first read of the old file to the
+// last close of the new one), and the user's answers to the device error
+// question. On DOS before 3.1 the program gives DOS "ignore" for Abort, and
+// DOS goes on as if the call had worked.
+enum class Way {
+    RetryThenAbort,  // the fault lasts: Retry, then Abort at every question
+    AbortWhenBack,   // the drive answers again by the time Abort is pressed
+    RetryUntilBack,  // Retry while the fault lasts and once it is over
+};
+struct FaultCase {
+    int major, minor;
+    Fault fault;
+};
+
+void each_disk_access(Way way, std::initializer_list<FaultCase> cases) {
+    // A file that the save writes in two chunks.
+    const Text t{std::string(kOldLine) + rem_lines(1500), std::string(kNewLine) + rem_lines(1500)};
+    const Start start = file(t.before);
+    const Measured m = measure(start, t.after);
+    ASSERT_GE(m.writes.size(), 2u) << "the save writes more than one chunk";
+    for (const FaultCase& c : cases) {
+        const std::string what = std::to_string(c.major) + "." + std::to_string(c.minor) +
+                                 (c.fault == Fault::WriteProtected ? ", write-protected" : ", not ready");
+        // Open and read the old file; read and clear its attributes, rename
+        // it, create, close, open, write and close the new one. The writes
+        // among them stop at a write-protected drive.
+        const int accesses = m.transfers[c.fault == Fault::WriteProtected ? 0 : 1];
+        ASSERT_GT(accesses, 0) << what;
+        for (int nth = 1; nth <= accesses; ++nth) {
+            SCOPED_TRACE(what + " from disk access " + std::to_string(nth));
+            SetupPC s(on_dos(c.major, c.minor));
+            std::optional<DriveFault> drive;
+            const Outcome o = run(
+                s, start, [&](SetupPC& pc) { drive.emplace(pc, c.fault, nth); },
+                [&](int question) -> const char* {
+                    if (way == Way::RetryThenAbort) return question == 1 ? "R" : "A";
+                    if (way == Way::AbortWhenBack) {
+                        drive->set(false);
+                        return "A";
+                    }
+                    if (question > 1) drive->set(false);
+                    return "R";
+                });
+            EXPECT_GE(o.questions, way == Way::AbortWhenBack ? 1 : 2) << "the error was met, and met again";
+            if (way == Way::RetryUntilBack) {
+                expect_written(o, start, t.after);
+            } else {
+                if (way == Way::RetryThenAbort) {
+                    EXPECT_NE(0, o.status) << "a lasting fault and yet success";
+                }
+                expect_told_the_truth(o, start, t.after, way == Way::AbortWhenBack);
+            }
+        }
+    }
+}
+
+TEST(SetAutoexecFaults, RetryThenAbortWhileTheFaultLasts) {
+    each_disk_access(Way::RetryThenAbort, {{6, 22, Fault::WriteProtected},
+                                           {3, 0, Fault::WriteProtected},
+                                           {6, 22, Fault::NotReady},
+                                           {3, 0, Fault::NotReady}});
+}
+
+// Among these: the drive failing the very check of whether AUTOEXEC.BAT is
+// there before the save; the save does not go on to write a new file with
+// no backup made.
+TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgain) {
+    each_disk_access(Way::AbortWhenBack, {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}});
+}
+
+TEST(SetAutoexecFaults, RetryUntilTheDriveAnswersAgain) {
+    each_disk_access(Way::RetryUntilBack, {{6, 22, Fault::NotReady}});
+}
+
+// Files of the sizes around the read chunk and the limits, odd line ends
+// and odd bytes. What the update makes of each, byte for byte, with the old
+// file as the backup; or, for a file it cannot hold or edit, the old file
+// left alone and the access error told.
+TEST(SetAutoexecFaults, FilesOfEveryShape) {
+    const std::string set_old = kOldLine, set_new = kNewLine;
+    const std::string value_first = set_old + rem_lines(16384 - set_old.size());
+    struct Case {
+        const char* what;
+        std::string before;
+        std::optional<std::string> after;  // nothing: left alone
+    } cases[] = {
+        {"0 bytes", "", set_new},
+        {"1 byte, a letter", "X", set_new + "X"},
+        {"1 byte, a line feed", "\n", set_new + "\r\n"},
+        {"1 byte, a carriage return", "\r", set_new + "\r"},
+        {"1 byte, a Ctrl-Z", "\x1A", set_new},
+        {"16384 bytes, the value in the last line", rem_lines(16384 - set_old.size()) + set_old,
+         rem_lines(16384 - set_old.size()) + set_new},
+        {"16384 bytes, the value in the first line", value_first,
+         set_new + value_first.substr(set_old.size())},
+        {"16385 bytes, a CR LF across the first read, a line added", rem_lines(16385),
+         set_new + rem_lines(16385)},
+        {"16385 bytes, a value to fill in after the =", rem_lines(16385 - 14) + "SET TAMBREL=\r\n",
+         rem_lines(16385 - 14) + set_new},
+        {"30000 bytes, the value changed in place", set_old + rem_lines(30000 - set_old.size()),
+         set_new + rem_lines(30000 - set_old.size())},
+        {"30000 bytes, no room to add the line", rem_lines(30000), std::nullopt},
+        {"65534 bytes", rem_lines(65534), std::nullopt},
+        {"CR-only line ends", "@ECHO OFF\r" + std::string(kOldLine, 25) + "\rPATH C:\\DOS\r",
+         "@ECHO OFF\r" + std::string(kNewLine, 25) + "\rPATH C:\\DOS\r"},
+        {"LF-only line ends", "@ECHO OFF\n" + std::string(kOldLine, 25) + "\nPATH C:\\DOS\n",
+         "@ECHO OFF\r\n" + set_new + "PATH C:\\DOS\r\n"},
+        {"a CR before a CR LF", "REM\r\r\n" + set_old, "REM\r\r\n" + set_new},
+        {"a NUL in the middle", std::string("REM a\0b\r\n", 9) + set_old, std::nullopt},
+        {"a NUL as the last byte", set_old + std::string(1, '\0'), std::nullopt},
+        {"a trailing Ctrl-Z", "@ECHO OFF\r\n" + set_old + "\x1A", "@ECHO OFF\r\n" + set_new},
+        {"a NUL after the Ctrl-Z", set_old + "\x1A" + std::string(1, '\0') + "REM\r\n", set_new},
+        {"a Ctrl-Z as the last byte of the first read",
+         value_first.substr(0, 16383) + "\x1A" + rem_lines(2000),
+         set_new + value_first.substr(set_old.size(), 16383 - set_old.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupPC s(on_dos(6, 22));
+        const Start start = file(c.before);
+        const Outcome o = run(s, start);
+        if (c.after) {
+            expect_written(o, start, *c.after);
+            const bool had_line = c.before.find("SET TAMBREL=") != std::string::npos;
+            EXPECT_TRUE(o.told(had_line ? kValueChanged : kLineAdded)) << o.boxes;
+        } else {
+            expect_kept(o, start);
+            EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
+        }
+    }
+}
+
+// The backup takes the old file with its attributes, read-only cleared,
+// over an older backup of any attributes. An older backup that cannot be
+// removed (a directory of that name) stops the save before anything
+// changes.
+TEST(SetAutoexecFaults, TheBackupRules) {
+    const std::string before = "@ECHO OFF\r\n" + std::string(kOldLine);
+    const std::string after = "@ECHO OFF\r\n" + std::string(kNewLine);
+    {
+        SCOPED_TRACE("a read-only, hidden, system AUTOEXEC.BAT");
+        SetupPC s(on_dos(6, 22));
+        const Start start = file(before, kArchive | kReadOnly | kHidden | kSystem);
+        expect_written(run(s, start), start, after);
+    }
+    {
+        SCOPED_TRACE("an older read-only, hidden AUTOEXEC.B~K");
+        SetupPC s(on_dos(6, 22));
+        Start start = file(before, kArchive | kReadOnly);
+        start.backup = "REM an older backup\r\n";
+        start.backup_attributes = kArchive | kReadOnly | kHidden;
+        expect_written(run(s, start), start, after);
+    }
+    {
+        SCOPED_TRACE("a directory named AUTOEXEC.B~K");
+        SetupPC s(on_dos(6, 22));
+        Start start = file(before, kArchive | kReadOnly);
+        start.backup_is_directory = true;
+        const Outcome o = run(s, start);
+        EXPECT_EQ(1, o.status);
+        EXPECT_FALSE(o.reboot_asked);
+        EXPECT_TRUE(o.autoexec == before) << shown(o.autoexec);
+        EXPECT_EQ(start.attributes, o.attributes.value_or(0xFF));
+        EXPECT_TRUE(o.told(kWriteError) && o.told(kNotChanged)) << o.boxes;
+        EXPECT_TRUE(fs::is_directory(s.pc.drive_c() / "AUTOEXEC.B~K"));
+    }
+    {
+        // The older backup is removed before the old file takes its name;
+        // when the new file then cannot be written the old file goes back
+        // to its own name, and the older backup is gone.
+        SCOPED_TRACE("an older read-only AUTOEXEC.B~K and a full disk");
+        SetupPC s(on_dos(6, 22));
+        Start start = file(before, kArchive | kReadOnly);
+        start.backup = "REM an older backup\r\n";
+        start.backup_attributes = kArchive | kReadOnly;
+        expect_kept(run(s, start, [](SetupPC& pc) { dos_of(pc).set_disk_full_after(10); }), start);
+    }
+}
+
+}  // namespace
