@@ -13,6 +13,7 @@
 
 #include "emu/keyboard.h"
 #include "tests/system/mix_resident_support.h"
+#include "tests/system/stress_seeds.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ class HotKeys {
     std::uint64_t closed_ = 0;
 };
 
-TEST(StressHotKeys, AThousandPressesOverAProgramThatKeepsBusy) {
-    const std::uint32_t seed = 7;
+void thousand_presses(std::uint32_t seed) {
     const auto host_start = std::chrono::steady_clock::now();
     HotKeys h(seed);
     ASSERT_TRUE(h.m().booted());
@@ -146,10 +146,17 @@ TEST(StressHotKeys, AThousandPressesOverAProgramThatKeepsBusy) {
     const double host_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - host_start).count();
     std::printf(
-        "%d presses (%d inside a window), %llu windows, longest wait %.1f ms, %.1f s virtual, %.1f s "
-        "host\n%s\n",
-        kPresses, inside, (unsigned long long)h.closed(), double(worst_wait) / emu::kMillisecond,
+        "seed %u: %d presses (%d inside a window), %llu windows, longest wait %.1f ms,\n"
+        "%.1f s virtual, %.1f s host\n%s\n",
+        seed, kPresses, inside, (unsigned long long)h.closed(), double(worst_wait) / emu::kMillisecond,
         double(h.m().machine().now() - start) / emu::kSecond, host_s, out.c_str());
+}
+
+TEST(StressHotKeys, AThousandPressesOverAProgramThatKeepsBusy) {
+    for (std::uint32_t seed : stress_seeds({7})) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        thousand_presses(seed);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "tests/system/mix_resident_support.h"
+#include "tests/system/stress_seeds.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class Soak {
 };
 
 TEST(StressRegisters, EverythingSurvivesTicksKeysPopupsAndTheUninstall) {
-    for (std::uint32_t seed : {1u, 2u}) {
+    for (std::uint32_t seed : stress_seeds({1, 2})) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const auto host_start = std::chrono::steady_clock::now();
         const emu::Time virtual_start = 0;
