@@ -201,6 +201,9 @@ class Dos : public Part {
     int alloc_sft();
     int sft_of_handle(std::uint16_t handle);
     int new_handle(int sft);
+    // Ends a create or open: a handle of the caller's for the fresh entry
+    // `sft` in AX, or, with no handle free, the entry given up again.
+    void hand_out(DosCall& c, int sft);
     void close_sft(int sft);
     void close_handles_of(std::uint16_t psp);
     void inherit_handles(std::uint16_t parent, std::uint16_t child);

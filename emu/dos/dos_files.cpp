@@ -106,6 +106,17 @@ int Dos::new_handle(int sft) {
     return -1;
 }
 
+void Dos::hand_out(DosCall& c, int sft) {
+    int h = new_handle(sft);
+    if (h < 0) {
+        if (sft_[sft].fd >= 0) ::close(sft_[sft].fd);
+        sft_[sft] = OpenFile{};
+        return c.fail(err::kTooManyOpenFiles);
+    }
+    c.regs().ax = std::uint16_t(h);
+    c.ok();
+}
+
 void Dos::close_sft(int i) {
     OpenFile& f = sft_[i];
     if (f.refs <= 0) return;
@@ -292,14 +303,7 @@ void Dos::file_function(DosCall& c) {
             f.mode = 2;
             f.written = true;
         }
-        int h = new_handle(sft);
-        if (h < 0) {
-            if (sft_[sft].fd >= 0) ::close(sft_[sft].fd);
-            sft_[sft] = OpenFile{};
-            return c.fail(err::kTooManyOpenFiles);
-        }
-        r.ax = std::uint16_t(h);
-        return c.ok();
+        return hand_out(c, sft);
     }
     case 0x3D: {  // open
         std::uint8_t mode = major_ >= 3 ? r.al : std::uint8_t(r.al & 0x07);
@@ -328,14 +332,7 @@ void Dos::file_function(DosCall& c) {
             f.dos_path = p.dos_path();
             f.mode = mode;
         }
-        int h = new_handle(sft);
-        if (h < 0) {
-            if (sft_[sft].fd >= 0) ::close(sft_[sft].fd);
-            sft_[sft] = OpenFile{};
-            return c.fail(err::kTooManyOpenFiles);
-        }
-        r.ax = std::uint16_t(h);
-        return c.ok();
+        return hand_out(c, sft);
     }
     case 0x3E: {  // close
         int sft = sft_of_handle(r.bx);
