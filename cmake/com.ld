@@ -20,5 +20,11 @@ SECTIONS
   }
   . = ALIGN(16);
   _end = .;
+  /* The heap starts at _end and keeps rt_stack_reserve bytes (runtime/heap.cpp)
+   * below the stack, which DOS puts at the top of the segment; a program that
+   * needs a heap block to start says how large (RT_HEAP_NEED, runtime/heap.h). */
+  PROVIDE(rt_heap_need = 0);
+  ASSERT(_end + rt_heap_need + rt_stack_reserve <= 0x10000,
+         "image, BSS, the heap the program needs and the stack reserve do not fit in the 64 KiB segment")
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }
 }

@@ -8,7 +8,7 @@ set(DOS_CXX_FLAGS
   -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib
   -fno-threadsafe-statics -fno-jump-tables
   -ffunction-sections -fdata-sections
-  -mno-red-zone -mpreferred-stack-boundary=2 -g
+  -mno-red-zone -mpreferred-stack-boundary=2 -freg-struct-return -g
   -Wall -Wextra -Werror)
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/com.ld)
 
@@ -46,7 +46,6 @@ function(add_dos_program target)
     -Wl,--gc-sections -Wl,-Map,${DOS_OUT_DIR}/${P_OUTPUT}.map -Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,-z,noexecstack)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:${target}> ${DOS_OUT_DIR}/${P_OUTPUT}.COM
-    COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_OUT_DIR}/${P_OUTPUT}.COM -P ${CMAKE_SOURCE_DIR}/cmake/check_com.cmake
     BYPRODUCTS ${DOS_OUT_DIR}/${P_OUTPUT}.COM
     VERBATIM)
 endfunction()

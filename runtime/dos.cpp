@@ -71,15 +71,6 @@ void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
     for (uint16_t i = 0; i < n; ++i) d[i] = far_read8(seg, (uint16_t)(off + i));
 }
 
-void far_copy_out(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
-    const uint8_t* s = (const uint8_t*)src;
-    for (uint16_t i = 0; i < n; ++i) far_write8(seg, (uint16_t)(off + i), s[i]);
-}
-
-void far_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) far_write16(seg, (uint16_t)(off + 2 * i), value);
-}
-
 // Start-up, after the processor check and the BSS clear in crt0.S.
 extern "C" {
 uint32_t rt_initial_sp;

@@ -44,8 +44,5 @@ inline void far_write_ptr(uint16_t seg, uint16_t off, FarPtr p) {
     far_write32(seg, off, (uint32_t)p.off | ((uint32_t)p.seg << 16));
 }
 
-// Copies between far memory and our own segment.
+// Copies from far memory into our own segment.
 void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n);
-void far_copy_out(uint16_t seg, uint16_t off, const void* src, uint16_t n);
-// Word fill of far memory (screen cells).
-void far_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t count);

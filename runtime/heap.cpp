@@ -4,6 +4,11 @@
 extern "C" char _end[];
 extern "C" uint32_t rt_initial_sp;
 
+// The one value of the stack reserve: the heap leaves it below the initial
+// stack pointer, and the link (cmake/com.ld) checks that the segment has it.
+asm(".globl rt_stack_reserve\n.set rt_stack_reserve, 4096\n");
+extern "C" char rt_stack_reserve[];
+
 namespace {
 // Blocks are preceded by a header; free blocks form a list in address order.
 struct Block {
@@ -12,8 +17,8 @@ struct Block {
 };
 static_assert(sizeof(Block) <= 8);
 
-constexpr uint16_t kHeader = 4;  // size word + padding for alignment
-constexpr uint16_t kStackReserve = 4096;
+static_assert(RT_HEAP_BLOCK_HEADER == 4, "size word + padding for alignment");
+constexpr uint16_t kHeader = RT_HEAP_BLOCK_HEADER;
 
 Block* free_list = nullptr;
 uint16_t heap_top = 0;  // first byte not yet carved
@@ -23,7 +28,8 @@ uint16_t high_water = 0;
 void heap_setup() {
     heap_top = (uint16_t)(((uintptr_t)_end + 15u) & ~15u);
     uint16_t sp = (uint16_t)rt_initial_sp;
-    heap_limit = sp > heap_top + kStackReserve ? (uint16_t)(sp - kStackReserve) : heap_top;
+    uint16_t reserve = (uint16_t)(uintptr_t)rt_stack_reserve;
+    heap_limit = sp > heap_top + reserve ? (uint16_t)(sp - reserve) : heap_top;
     high_water = heap_top;
 }
 }  // namespace

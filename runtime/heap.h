@@ -5,6 +5,18 @@
 #pragma once
 #include <stdint.h>
 
+// Every block takes this many bytes more than asked for.
+#define RT_HEAP_BLOCK_HEADER 4
+
+// RT_HEAP_NEED(name, bytes) makes `name` a constant of `bytes` and tells the
+// link that the program cannot start without one block of that size: the
+// link fails (cmake/com.ld) when the image, its BSS, that block and the
+// stack reserve do not fit in the one 64 KiB segment. At most one a program.
+#define RT_HEAP_NEED(name, bytes)    \
+    constexpr uint16_t name = bytes; \
+    asm(".globl rt_heap_need\n.set rt_heap_need, " #bytes " + 4\n");
+static_assert(RT_HEAP_BLOCK_HEADER == 4, "RT_HEAP_NEED adds the block header as 4");
+
 void* rt_alloc(uint16_t size);
 void rt_free(void* block);
 // Offset of the first byte past the highest block ever handed out.

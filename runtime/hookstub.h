@@ -8,7 +8,9 @@
 // what a hook does, only what it costs.
 //
 // Words named here are plain globals of the program (`in_popup`), or a
-// global plus an offset (`hot_key+2`).
+// member of one (`hot_key`, 2, `scan_code`: its offset is checked). Every
+// word, byte and previous-handler pointer a stub reads is checked for its
+// width when the stub is made.
 //
 // Also here: the handlers that must not enter C++ at all, because they may
 // be called on a foreign stack while a body is already running on the
@@ -42,6 +44,9 @@
 // calls `prev` as an interrupt (flags pushed, far call) and returns. For a
 // hardware interrupt whose previous handler must always run.
 #define RT_INT_STUB_CALL_UNLESS(name, body, prev, quiet, wanted) \
+    RT_STUB_EXPECT_PREV(prev)                                    \
+    RT_STUB_EXPECT_SIZE(quiet, 2)                                \
+    RT_STUB_EXPECT_SIZE(wanted, 2)                               \
     RT_STUB_BEGIN(name)                                          \
         "  cmpw $0, %cs:" #quiet "\n"                        \
         "  jne 1f\n"                                         \
@@ -55,16 +60,22 @@
         ".popsection\n");
 
 // Enters the body only while `quiet` is 0 and the byte read from `port`
-// equals the word `match`; otherwise jumps to `prev` with every register as
-// it came (the port is read once; reading it must change nothing).
-#define RT_INT_STUB_IF_PORT(name, body, prev, quiet, port, match) \
-    RT_STUB_BEGIN(name)                                           \
+// equals the word `member` of `object`, which lies `offset` bytes into it;
+// otherwise jumps to `prev` with every register as it came (the port is
+// read once; reading it must change nothing).
+#define RT_INT_STUB_IF_PORT(name, body, prev, quiet, port, object, offset, member)                      \
+    RT_STUB_EXPECT_PREV(prev)                                                                           \
+    RT_STUB_EXPECT_SIZE(quiet, 2)                                                                       \
+    RT_STUB_EXPECT_SIZE(object.member, 2)                                                               \
+    static_assert(__builtin_offsetof(decltype(object), member) == (offset), #object                     \
+                  "." #member " must lie " #offset " bytes into " #object ": the stub reads it there"); \
+    RT_STUB_BEGIN(name)                                                                                 \
         "  cmpw $0, %cs:" #quiet "\n"                        \
         "  jne 1f\n"                                         \
         "  pushw %ax\n"                                      \
         "  inb $" #port ", %al\n"                            \
         "  movb $0, %ah\n"                                   \
-        "  cmpw %cs:" #match ", %ax\n"                       \
+        "  cmpw %cs:" #object "+" #offset ", %ax\n"           \
         "  popw %ax\n"                                       \
         "  je 2f\n"                                          \
         "1: ljmpw *%cs:" #prev "\n"                          \
@@ -75,6 +86,8 @@
 // Enters the body only while the word `wanted` is not 0; otherwise jumps to
 // `prev` with every register as it came.
 #define RT_INT_STUB_IF_SET(name, body, prev, wanted) \
+    RT_STUB_EXPECT_PREV(prev)                        \
+    RT_STUB_EXPECT_SIZE(wanted, 2)                   \
     RT_STUB_BEGIN(name)                              \
         "  cmpw $0, %cs:" #wanted "\n"                       \
         "  jne 2f\n"                                         \
@@ -86,6 +99,8 @@
 // Enters the body only when AH equals the byte `id`; otherwise jumps to
 // `prev` with every register as it came (the multiplex convention).
 #define RT_INT_STUB_IF_AH(name, body, prev, id) \
+    RT_STUB_EXPECT_PREV(prev)                   \
+    RT_STUB_EXPECT_SIZE(id, 1)                  \
     RT_STUB_BEGIN(name)                         \
         "  cmpb %cs:" #id ", %ah\n"                          \
         "  je 2f\n"                                          \
@@ -102,6 +117,8 @@
 // handler that returns with IRET gives the caller back its interrupt flag.
 // No register is changed and no segment register is loaded.
 #define RT_COUNTING_PASS_STUB(name, counter, prev) \
+    RT_STUB_EXPECT_PREV(prev)                      \
+    RT_STUB_EXPECT_SIZE(counter, 2)                \
     RT_STUB_BEGIN(name)                            \
         "  incw %cs:" #counter "\n"                          \
         "  pushw %bp\n"                                      \
@@ -125,6 +142,7 @@
 // An interrupt handler that returns with AX loaded from the word `value`
 // and every other register unchanged.
 #define RT_IRET_AX_STUB(name, value)   \
+    RT_STUB_EXPECT_SIZE(value, 2)      \
     RT_STUB_BEGIN(name)                \
         "  movw %cs:" #value ", %ax\n"                       \
         "  iretw\n"                                          \

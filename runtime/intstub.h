@@ -16,56 +16,21 @@
 #include <stdint.h>
 
 #include "runtime/far.h"
+#include "runtime/regs.h"
 
-struct IntFrame {
-    union {
-        uint32_t edi;
-        uint16_t di;
-    };
-    union {
-        uint32_t esi;
-        uint16_t si;
-    };
-    union {
-        uint32_t ebp;
-        uint16_t bp;
-    };
-    uint32_t unused_esp;
-    union {
-        uint32_t ebx;
-        uint16_t bx;
-        struct {
-            uint8_t bl, bh;
-        };
-    };
-    union {
-        uint32_t edx;
-        uint16_t dx;
-        struct {
-            uint8_t dl, dh;
-        };
-    };
-    union {
-        uint32_t ecx;
-        uint16_t cx;
-        struct {
-            uint8_t cl, ch;
-        };
-    };
-    union {
-        uint32_t eax;
-        uint16_t ax;
-        struct {
-            uint8_t al, ah;
-        };
-    };
-    uint16_t ds, es, fs, gs;
+struct IntFrame : RegisterBlock {
     uint16_t ip, cs, flags;
     // Where the interrupted code's stack is: restored on the way out.
     uint32_t caller_esp;
     uint16_t caller_ss;
 } __attribute__((packed));
-static_assert(sizeof(IntFrame) == 52, "IntFrame layout is shared with the entry code");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // see runtime/regs.h
+static_assert(offsetof(IntFrame, ip) == 40 && offsetof(IntFrame, cs) == 42 &&
+                  offsetof(IntFrame, flags) == 44 && offsetof(IntFrame, caller_esp) == 46 &&
+                  offsetof(IntFrame, caller_ss) == 50 && sizeof(IntFrame) == 52,
+              "IntFrame layout is shared with rt_int_common and rt_call_far_int (intstub.S)");
+#pragma GCC diagnostic pop
 
 constexpr int RT_IRET = 0;
 constexpr int RT_CHAIN = 1;
@@ -79,10 +44,15 @@ void rt_call_far_int(const FarPtr* target, IntFrame* frame);
 extern uint32_t rt_int_stack_top;
 }
 
-#define RT_STR2(x) #x
-#define RT_STR(x) RT_STR2(x)
+// The stubs read their words through CS with instructions of a fixed
+// width: a variable of another size (or a member at another offset) would
+// make them test the wrong bytes, so that stops the build.
+#define RT_STUB_EXPECT_SIZE(object, bytes) \
+    static_assert(sizeof(object) == (bytes), #object " must be " #bytes " bytes wide: a stub reads it so");
+#define RT_STUB_EXPECT_PREV(prev) RT_STUB_EXPECT_SIZE(prev, 4)
 
 #define RT_INT_STUB(name, body, prev)    \
+    RT_STUB_EXPECT_PREV(prev)            \
     extern "C" void name();              \
     asm(".pushsection .text." #name      \
         ",\"ax\",@progbits\n"            \

@@ -2,7 +2,12 @@
 #pragma once
 #include <stdint.h>
 
-struct Regs {
+#include <stddef.h>
+
+// Every general register (in the order PUSHAD stores them) and DS, ES, FS,
+// GS: the part that the service calls (Regs) and the interrupt entries
+// (IntFrame, runtime/intstub.h) share.
+struct RegisterBlock {
     union {
         uint32_t edi;
         uint16_t di;
@@ -45,6 +50,10 @@ struct Regs {
         };
     };
     uint16_t ds, es, fs, gs;
+};
+
+// What intcall loads before a call and stores after it.
+struct Regs : RegisterBlock {
     union {
         uint32_t eflags;
         uint16_t flags;
@@ -52,12 +61,27 @@ struct Regs {
 
     bool carry() const { return (eflags & 1u) != 0; }
 };
-static_assert(sizeof(Regs) == 44, "Regs layout is shared with intcall");
+
+// The assembly (intcall.S, intstub.S) addresses these by number. The types
+// are not standard-layout (a base with members, and members of their own),
+// which GCC lays out as written: the check is what is meant.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(RegisterBlock, edi) == 0 && offsetof(RegisterBlock, esi) == 4 &&
+                  offsetof(RegisterBlock, ebp) == 8 && offsetof(RegisterBlock, unused_esp) == 12 &&
+                  offsetof(RegisterBlock, ebx) == 16 && offsetof(RegisterBlock, edx) == 20 &&
+                  offsetof(RegisterBlock, ecx) == 24 && offsetof(RegisterBlock, eax) == 28,
+              "the general registers are laid out as PUSHAD stores them");
+static_assert(offsetof(RegisterBlock, ds) == 32 && offsetof(RegisterBlock, es) == 34 &&
+                  offsetof(RegisterBlock, fs) == 36 && offsetof(RegisterBlock, gs) == 38 &&
+                  sizeof(RegisterBlock) == 40,
+              "the segment registers follow at 32, as intcall and rt_int_common store them");
+static_assert(offsetof(Regs, eflags) == 40 && sizeof(Regs) == 44, "Regs layout is shared with intcall");
+#pragma GCC diagnostic pop
 
 constexpr uint16_t FLAG_CARRY = 0x0001;
 constexpr uint16_t FLAG_ZERO = 0x0040;
 constexpr uint16_t FLAG_INTERRUPT = 0x0200;
-constexpr uint16_t FLAG_DIRECTION = 0x0400;
 
 #ifdef TAM_DOS
 extern "C" void intcall(int intno, const Regs* in, Regs* out);

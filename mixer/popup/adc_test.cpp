@@ -39,5 +39,5 @@ void adc_test_tick(uint16_t counter) {
     }
 no_dsp:
     sti();
-    put_text(ADC_TEST_ROW, 23, "ERROR : Invalid enviroment setting.", 0x01);
+    draw_text(ADC_TEST_ROW, 23, "ERROR : Invalid enviroment setting.", 0x01);
 }

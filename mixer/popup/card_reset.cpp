@@ -37,8 +37,8 @@ enum class Decision { none, reset, leave };
 
 Decision decide_by_key() {
     uint8_t ch = key_char(read_key());
-    if (ch == KEY_ESC) return Decision::leave;
-    if (ch == KEY_ENTER) return Decision::reset;
+    if (ch == CHAR_ESC) return Decision::leave;
+    if (ch == CHAR_ENTER) return Decision::reset;
     return Decision::none;
 }
 
@@ -59,9 +59,9 @@ void card_reset_dialog() {
     bool has_mouse = mou_reset() != 0;
     save_rect(12, 40, 23, 78);
     draw_box(12, 40, 23, 77, ATTR_FRAME);
-    put_text(12, 55, "<RESET>", ATTR_TITLE);
+    draw_text(12, 55, "<RESET>", ATTR_TITLE);
     draw_box(14, 47, 18, 68, ATTR_RESET_BOX);
-    for (const Line& l : lines) put_text(l.row, 48, l.text, l.attribute);
+    for (const Line& l : lines) draw_text(l.row, 48, l.text, l.attribute);
     if (has_mouse) {
         mou_limit_x(328, 616);
         mou_limit_y(104, 176);

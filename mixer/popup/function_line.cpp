@@ -23,7 +23,7 @@ static_assert(sizeof LINE_BLANKS - 1 == 39, "the blanks cover columns 0 to 38");
 
 // Drawing it a second time takes it away again.
 void toggle_label() {
-    put_text_bios(LINE_ROW, LINE_LABEL_COLUMN, menu_labels[current_item], ATTR_LINE_LABEL);
+    draw_text_bios(LINE_ROW, LINE_LABEL_COLUMN, menu_labels[current_item], ATTR_LINE_LABEL);
 }
 
 // The input test has no adjuster on the line: it is stepped over both ways.
@@ -50,14 +50,14 @@ void move_down() {
 void go_to_exit() { move_to(MENU_EXIT); }
 
 void blank_line(uint8_t mode) {
-    if (mode == MODE_256_COLOURS) put_text_bios(LINE_ROW, 0, LINE_BLANKS, ATTR_LINE_TEXT);
+    if (mode == MODE_256_COLOURS) draw_text_bios(LINE_ROW, 0, LINE_BLANKS, ATTR_LINE_TEXT);
 }
 
 }  // namespace
 
 void function_line(uint8_t mode) {
     blank_line(mode);
-    put_text_bios(LINE_ROW, LINE_TEXT_COLUMN, LINE_TEXT, ATTR_LINE_TEXT);
+    draw_text_bios(LINE_ROW, LINE_TEXT_COLUMN, LINE_TEXT, ATTR_LINE_TEXT);
     current_item = MENU_EXIT;
     toggle_label();
     bool finished = false;
@@ -105,6 +105,6 @@ void function_line(uint8_t mode) {
         if (finished) break;
     }
     toggle_label();
-    put_text_bios(LINE_ROW, LINE_TEXT_COLUMN, LINE_TEXT, ATTR_LINE_TEXT);
+    draw_text_bios(LINE_ROW, LINE_TEXT_COLUMN, LINE_TEXT, ATTR_LINE_TEXT);
     blank_line(mode);
 }

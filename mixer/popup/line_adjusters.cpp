@@ -1,6 +1,7 @@
 #include "mixer/popup/line_adjusters.h"
 
 #include "mixer/popup/card.h"
+#include "mixer/popup/main_window.h"
 #include "mixer/screen/keyboard.h"
 #include "mixer/screen/text_screen.h"
 
@@ -60,7 +61,7 @@ void write_output_mode(const Setting& s, uint16_t) {
 }
 // The card is reset only by Enter while "OK" is shown.
 void reset_on_enter(const Setting& s, uint16_t key) {
-    if (key_char(key) == KEY_ENTER && s.choice == 0) mixer_reset(MIXER_NO_PAUSE);
+    if (key_char(key) == CHAR_ENTER && s.choice == 0) mixer_reset(MIXER_NO_PAUSE);
 }
 
 constexpr AdjusterRules reset_rules = {37, "  ", reset_texts, other_choice, reset_on_enter};
@@ -72,11 +73,11 @@ constexpr AdjusterRules stereo_rules = {35, "   ", stereo_texts, other_choice, w
 
 // Drawing the value a second time takes it away again.
 void toggle_value(const AdjusterRules& rules, const Setting& s) {
-    put_text_bios(LINE_ROW, rules.column, rules.texts[s.choice], ATTR_LINE_VALUE);
+    draw_text_bios(LINE_ROW, rules.column, rules.texts[s.choice], ATTR_LINE_VALUE);
 }
 
 void blank_field(uint8_t mode, const AdjusterRules& rules) {
-    if (mode == MODE_256_COLOURS) put_text_bios(LINE_ROW, rules.column, rules.blank, ATTR_LINE_BLANK);
+    if (mode == MODE_256_COLOURS) draw_text_bios(LINE_ROW, rules.column, rules.blank, ATTR_LINE_BLANK);
 }
 
 // The one loop of every adjuster. Keys typed after a leaving key are still
@@ -114,18 +115,14 @@ void adjust_register_level(uint8_t reg) {
     adjust_level(screen_mode, reg, (uint8_t)(mixer_read(reg, MIXER_SHORT_PAUSE) & top));
 }
 
-void adjust_master() { adjust_register_level(REG_MASTER); }
-void adjust_voc() { adjust_register_level(REG_VOC); }
-void adjust_line() { adjust_register_level(REG_LINE); }
-void adjust_cd() { adjust_register_level(REG_CD); }
-void adjust_mic() { adjust_register_level(REG_MIC); }
-void adjust_fm() { adjust_register_level(REG_FM); }
+void adjust_volume_entry() { adjust_register_level(menu_volume_register[current_item]); }
 
 }  // namespace
 
 void (*const line_adjusters[MENU_ENTRIES])() = {
-    adjust_reset, adjust_master,     adjust_voc,         adjust_line,    adjust_cd,     adjust_mic,
-    adjust_fm,    adjust_fm_channel, adjust_adc_channel, adjust_nothing, adjust_stereo, adjust_nothing,
+    adjust_reset,        adjust_volume_entry, adjust_volume_entry, adjust_volume_entry,
+    adjust_volume_entry, adjust_volume_entry, adjust_volume_entry, adjust_fm_channel,
+    adjust_adc_channel,  adjust_nothing,      adjust_stereo,       adjust_nothing,
 };
 
 void adjust_level(uint8_t mode, uint8_t reg, uint8_t level) {

@@ -17,7 +17,7 @@
 constexpr uint8_t MODE_256_COLOURS = 0x13;
 constexpr int16_t LINE_ROW = 24;
 
-// Attributes handed to put_text_bios (which sets bit 7 itself).
+// Attributes handed to draw_text_bios (which sets bit 7 itself).
 constexpr uint8_t ATTR_LINE_VALUE = 0x6E;
 constexpr uint8_t ATTR_LINE_BLANK = 0x07;
 
@@ -36,9 +36,9 @@ constexpr bool is_leaving_key(uint16_t code) {
 // The line_key code of a keystroke, 0 for a key that does not leave.
 constexpr uint16_t leaving_code(uint16_t key) {
     switch (key_char(key)) {
-    case KEY_ENTER:
+    case CHAR_ENTER:
         return LINE_KEY_ENTER;
-    case KEY_ESC:
+    case CHAR_ESC:
         return LINE_KEY_ESC;
     case 0:
         return (key_scan(key) == SCAN_UP || key_scan(key) == SCAN_DOWN) ? key_scan(key) : 0;

@@ -5,6 +5,7 @@
 #include "mixer/popup/clock.h"
 #include "mixer/popup/function_line.h"
 #include "mixer/popup/menu.h"
+#include "mixer/popup/panel_mouse.h"
 #include "mixer/popup/panels.h"
 #include "mixer/screen/keyboard.h"
 #include "mixer/screen/mouse.h"
@@ -25,17 +26,12 @@ namespace {
 constexpr FarPtr COLOUR_TEXT_PAGE = {0x0000, 0xB800};
 constexpr FarPtr MONO_TEXT_PAGE = {0x0000, 0xB000};
 
-void master_volume() { volume_panel(REG_MASTER); }
-void voc_volume() { volume_panel(REG_VOC); }
-void line_volume() { volume_panel(REG_LINE); }
-void cd_volume() { volume_panel(REG_CD); }
-void mic_volume() { volume_panel(REG_MIC); }
-void fm_volume() { volume_panel(REG_FM); }
+void volume_entry() { volume_panel(menu_volume_register[current_item]); }
 // Choosing Exit ends the loop; the entry itself does nothing.
 void exit_item() {}
 
 void show_entry(int16_t entry, uint8_t attribute) {
-    put_text(menu_row(entry), MENU_COLUMN, menu_labels[entry], attribute);
+    draw_text(menu_row(entry), MENU_COLUMN, menu_labels[entry], attribute);
 }
 
 void move_highlight(int16_t entry) {
@@ -56,15 +52,15 @@ void draw_window() {
     draw_box(0, 0, 24, 79, 0x01);
     if (mono_adapter == 0) {
         draw_box(21, 2, 23, 77, 0x01);
-        put_text(22, 28, ADC_TEST_OFF_TEXT, 0x01);
+        draw_text(22, 28, ADC_TEST_OFF_TEXT, 0x01);
     }
     draw_box(1, 2, 3, 77, 0x13);
-    put_text(2, 4, TITLE_TEXT, 0x1E);
+    draw_text(2, 4, TITLE_TEXT, 0x1E);
     if (credit_pending == 1) {
-        put_text(4, 28, CREDIT_TEXT, 0x01);
+        draw_text(4, 28, CREDIT_TEXT, 0x01);
         credit_pending = 0;
     } else {
-        put_text(4, 28, VERSION_TEXT, 0x03);
+        draw_text(4, 28, VERSION_TEXT, 0x03);
     }
     title_swap_deadline = elapsed_ms() + 2000;
     draw_box(5, 2, 20, 77, 0x10);
@@ -94,8 +90,8 @@ void take_over_mouse() {
 void set_up_menu_pointer() {
     if (mou_reset() != 0) {
         menu_has_mouse = 1;
-        mou_limit_x(208, 408);
-        mou_limit_y(48, 152);
+        mou_limit_x(MENU_POINTER_X_MIN, MENU_POINTER_X_MAX);
+        mou_limit_y(MENU_POINTER_Y_MIN, MENU_POINTER_Y_MAX);
         mou_show();
         mou_move(0, 0);
         hide_text_cursor();
@@ -108,10 +104,10 @@ void keyboard_step() {
     mou_move(0, 0);
     uint16_t key = read_key();
     switch (key_char(key)) {
-    case KEY_ESC:
+    case CHAR_ESC:
         move_highlight(MENU_EXIT);
         break;
-    case KEY_ENTER:
+    case CHAR_ENTER:
         mou_hide();
         start_current_entry();
         if (current_item == MENU_EXIT)
@@ -192,8 +188,8 @@ void close_window() {
     mou_reset();
     mou_hide();
     if (screen_mode == MODE_COLOUR_TEXT) restore_screen(0, 0, 24, 79);
-    place_cursor(saved_cursor.row, saved_cursor.column);
-    set_cursor_shape(saved_cursor.start_line, saved_cursor.end_line);
+    place_cursor(saved_cursor.position);
+    set_cursor_shape(saved_cursor.shape);
     give_back_mouse_and_display();
 }
 
@@ -207,14 +203,14 @@ void run_function_line() {
 
 }  // namespace
 
-void (*const menu_handlers[12])() = {
-    card_reset_dialog, master_volume,     voc_volume,      line_volume,    cd_volume,         mic_volume,
-    fm_volume,         fm_steering_panel, adc_input_panel, adc_test_panel, stereo_mono_panel, exit_item,
+void (*const menu_handlers[MENU_ENTRIES])() = {
+    card_reset_dialog, volume_entry,      volume_entry,    volume_entry,   volume_entry,      volume_entry,
+    volume_entry,      fm_steering_panel, adc_input_panel, adc_test_panel, stereo_mono_panel, exit_item,
 };
 
 void title_swap_step() {
     if (title_swap_done == 0 && elapsed_ms() > title_swap_deadline) {
-        put_text(4, 28, VERSION_TEXT, 0x03);
+        draw_text(4, 28, VERSION_TEXT, 0x03);
         title_swap_done = 1;
     }
 }

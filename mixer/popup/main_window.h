@@ -2,7 +2,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "mixer/screen/video_bios.h"
+#include "mixer/popup/menu.h"
+#include "runtime/video.h"
 
 // Opens the window over the interrupted program, runs its menu until Exit
 // is chosen and gives back the screen, the cursor and the mouse driver's
@@ -10,7 +11,7 @@
 void main_window();
 
 // Handlers of the menu entries, indexed like menu_labels.
-extern void (*const menu_handlers[12])();
+extern void (*const menu_handlers[MENU_ENTRIES])();
 
 // The window's state; the volume panel runs the title swap too.
 extern int16_t current_item;

@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "mixer/popup/card.h"
+
 constexpr int16_t MENU_ENTRIES = 12;
 constexpr int16_t MENU_EXIT = 11;
 constexpr int16_t MENU_ADC_TEST = 9;
@@ -14,6 +16,11 @@ constexpr int16_t MENU_POINTER_RIGHT = 50;
 
 constexpr uint8_t ATTR_MENU_NORMAL = 0x17;
 constexpr uint8_t ATTR_MENU_HIGHLIGHT = 0x6E;
+
+// The mixer register of each volume entry (entries 1 to 6); 0 elsewhere.
+constexpr uint8_t menu_volume_register[MENU_ENTRIES] = {
+    0, REG_MASTER, REG_VOC, REG_LINE, REG_CD, REG_MIC, REG_FM, 0, 0, 0, 0, 0,
+};
 
 // The eighteen-character labels, indexed by entry.
 extern const char* const menu_labels[MENU_ENTRIES];

@@ -32,10 +32,10 @@ struct PanelState {
 };
 
 void draw_option(const PanelOption& o, bool lit) {
-    put_text(o.row, o.column, o.text, lit ? ATTR_CURRENT : ATTR_OPTION);
+    draw_text(o.row, o.column, o.text, lit ? ATTR_CURRENT : ATTR_OPTION);
     if (lit) return;
     char letter[2] = {o.text[o.hot_column - o.column], 0};
-    put_text(o.row, o.hot_column, letter, ATTR_HOT_LETTER);
+    draw_text(o.row, o.hot_column, letter, ATTR_HOT_LETTER);
 }
 
 uint8_t read_setting(const OptionPanel& panel) {
@@ -93,7 +93,7 @@ Turn key_turn(PanelState& s) {
     if (s.has_mouse && s.panel.park_before_key) mou_move(0, 0);  // clamped to the corner
     uint16_t key = read_key();
     uint8_t ch = key_char(key);
-    if (ch == KEY_ESC || ch == KEY_ENTER) return Turn::close;
+    if (ch == CHAR_ESC || ch == CHAR_ENTER) return Turn::close;
     if (const PanelOption* o = option_for_key(s, key)) choose(s, *o);
     return Turn::stay;
 }
@@ -120,14 +120,14 @@ Turn mouse_turn(PanelState& s) {
 void draw_panel(const OptionPanel& panel) {
     save_rect(panel.top, FRAME_LEFT, PANEL_BOTTOM, SAVE_RIGHT);
     draw_box(panel.top, FRAME_LEFT, PANEL_BOTTOM, FRAME_RIGHT, ATTR_FRAME);
-    put_text(panel.top, panel.title_column, panel.title, ATTR_FRAME);
-    put_text((int16_t)(panel.top + 1), OK_COLUMN, "< OK >", ATTR_BUTTON);
+    draw_text(panel.top, panel.title_column, panel.title, ATTR_FRAME);
+    draw_text((int16_t)(panel.top + 1), OK_COLUMN, "< OK >", ATTR_BUTTON);
     for (uint8_t i = 0; i < panel.option_count; ++i) {
         const PanelOption& o = panel.options[i];
         if (panel.second_group && i > 0 && o.group == 1 && panel.options[i - 1].group == 0) {
             const GroupFrame& g = *panel.second_group;
             draw_box(g.top, g.left, g.bottom, g.right, ATTR_FRAME);
-            put_text(g.top, g.title_column, g.title, ATTR_FRAME);
+            draw_text(g.top, g.title_column, g.title, ATTR_FRAME);
         }
         if (o.button)
             draw_box((int16_t)(o.row - 1), BUTTON_LEFT, (int16_t)(o.row + 1), BUTTON_RIGHT, ATTR_BUTTON);

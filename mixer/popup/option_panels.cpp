@@ -73,13 +73,13 @@ void redraw_window_bottom() {
     for (int16_t i = 1; i < 79; ++i) row[i] = ' ';
     row[79] = (char)CH_VERTICAL;
     row[80] = 0;
-    put_text(23, 0, row, 0x01);
+    draw_text(23, 0, row, 0x01);
     row[0] = (char)CH_LOWER_LEFT;
     for (int16_t i = 1; i < 79; ++i) row[i] = (char)CH_HORIZONTAL;
     row[79] = (char)CH_LOWER_RIGHT;
-    put_text(24, 0, row, 0x01);
+    draw_text(24, 0, row, 0x01);
     draw_box(21, 2, 23, 77, 0x01);
-    if (adc_test_on == 0) put_text(22, 28, ADC_TEST_OFF_TEXT, 0x01);
+    if (adc_test_on == 0) draw_text(22, 28, ADC_TEST_OFF_TEXT, 0x01);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "mixer/screen/keyboard.h"
 #include "mixer/screen/mouse.h"
 #include "mixer/screen/text_screen.h"
-#include "mixer/screen/video_bios.h"
+#include "runtime/video.h"
 
 namespace {
 
@@ -92,11 +92,11 @@ void draw_bar_rows(const VolumePanel& p, int16_t column, int16_t d, int16_t firs
     int16_t top = (int16_t)(BAR_TOP_ROW + d / 2);
     for (int16_t row = first; row <= last; ++row) {
         if (row < top)
-            put_text(row, column, p.mic ? " _" : " -", ATTR_EMPTY);
+            draw_text(row, column, p.mic ? " _" : " -", ATTR_EMPTY);
         else if (row == top && (d & 1))
-            put_text(row, column, LOWER_HALF_BLOCK, ATTR_FILLED);
+            draw_text(row, column, LOWER_HALF_BLOCK, ATTR_FILLED);
         else
-            put_text(row, column, FULL_BLOCK, ATTR_FILLED);
+            draw_text(row, column, FULL_BLOCK, ATTR_FILLED);
     }
 }
 
@@ -113,7 +113,7 @@ void draw_label(const VolumePanel& p, int16_t column, int16_t d) {
         text[1] = (char)('0' + level % 10);
     }
     text[2] = 0;
-    put_text(LABEL_ROW, column, text, ATTR_BAR_FRAME);
+    draw_text(LABEL_ROW, column, text, ATTR_BAR_FRAME);
 }
 
 // A bar that moved from depth `from` to its current depth: only the rows
@@ -131,7 +131,7 @@ void redraw_bar(VolumePanel& p, int16_t column, int16_t from) {
 }
 
 void draw_marker(int16_t column, uint8_t attribute) {
-    put_text(MARKER_ROW, (int16_t)(column + 1), MARKER, attribute);
+    draw_text(MARKER_ROW, (int16_t)(column + 1), MARKER, attribute);
 }
 
 void draw_panel(VolumePanel& p) {
@@ -141,8 +141,8 @@ void draw_panel(VolumePanel& p) {
     for (int16_t c = LEFT_BAR; c <= RIGHT_BAR; c = (int16_t)(c + BAR_STRIDE))
         if (p.stereo || c == MIDDLE_BAR)
             draw_box(MARKER_ROW, (int16_t)(c - 1), LETTER_ROW, (int16_t)(c + 2), ATTR_BAR_FRAME);
-    put_text(5, 3, "< VOLUME CONTROL >", ATTR_TITLE);
-    put_text(20, 9, "< OK >", ATTR_OK);
+    draw_text(5, 3, "< VOLUME CONTROL >", ATTR_TITLE);
+    draw_text(20, 9, "< OK >", ATTR_OK);
     // Left, right, then middle, each with its label and letter.
     static const int16_t bars[] = {LEFT_BAR, RIGHT_BAR, MIDDLE_BAR};
     static const char* const letters[] = {"L", "R", "M"};
@@ -154,7 +154,7 @@ void draw_panel(VolumePanel& p) {
         draw_bar_rows(p, c, 2 * (BAR_BOTTOM_ROW - BAR_TOP_ROW + 1), BAR_TOP_ROW, BAR_BOTTOM_ROW);
         draw_bar_rows(p, c, d, BAR_TOP_ROW, BAR_BOTTOM_ROW);
         draw_label(p, c, d);
-        put_text(LETTER_ROW, c, letters[i], ATTR_BAR_FRAME);
+        draw_text(LETTER_ROW, c, letters[i], ATTR_BAR_FRAME);
     }
     draw_marker(MIDDLE_BAR, ATTR_SELECTED);
 }
@@ -258,7 +258,7 @@ enum class Key { stay, close };
 Key handle_key(VolumePanel& p) {
     uint16_t key = read_key();
     uint8_t ch = key_char(key);
-    if (ch == KEY_ESC || ch == KEY_ENTER) return Key::close;
+    if (ch == CHAR_ESC || ch == CHAR_ENTER) return Key::close;
     if (ch != 0) return Key::stay;
     switch (key_scan(key)) {
     case SCAN_UP:

@@ -10,6 +10,7 @@
 #include "mixer/resident/resident.h"
 #include "runtime/hookstub.h"
 #include "runtime/io.h"
+#include "runtime/keyboard.h"
 #include "runtime/regs.h"
 
 volatile uint16_t in_popup;
@@ -38,23 +39,10 @@ void call_prev_irq(const FarPtr* prev, IntFrame* f) {
     f->flags = flags;
 }
 
-uint16_t bios_shift_state() {
-    Regs r = regs_init();
-    r.ah = 0x02;
-    intcall(0x16, &r, &r);
-    return r.ax;
-}
-
 // The hot key's own character, stored by the BIOS a moment ago (or the
 // oldest key typed ahead, which the pop-up would discard anyway).
 void discard_one_key() {
-    Regs r = regs_init();
-    r.ah = 0x01;
-    intcall(0x16, &r, &r);
-    if (r.flags & FLAG_ZERO) return;
-    r = regs_init();
-    r.ah = 0x00;
-    intcall(0x16, &r, &r);
+    if (key_waiting()) read_key();
 }
 
 }  // namespace
@@ -114,7 +102,7 @@ extern "C" int timer_body(IntFrame* f) {
 extern "C" int kbd_body(IntFrame* f) {
     if (in_popup != 0) return RT_CHAIN;
     if (inb(0x60) != hot_key.scan_code) return RT_CHAIN;
-    if ((bios_shift_state() & hot_key.shift_mask) != hot_key.shift_mask) return RT_CHAIN;
+    if ((shift_state() & hot_key.shift_mask) != hot_key.shift_mask) return RT_CHAIN;
     if (disk_busy != 0) {
         popup_pending = 1;
         return RT_CHAIN;
@@ -166,7 +154,7 @@ extern "C" int mux_body(IntFrame* f) {
 }
 
 RT_INT_STUB_CALL_UNLESS(timer_hook, timer_body, prev_int08, in_popup, popup_pending)
-RT_INT_STUB_IF_PORT(kbd_hook, kbd_body, prev_int09, in_popup, 0x60, hot_key + 2)
+RT_INT_STUB_IF_PORT(kbd_hook, kbd_body, prev_int09, in_popup, 0x60, hot_key, 2, scan_code)
 RT_COUNTING_PASS_STUB(disk_hook, disk_busy, disk_prev_int13)
 RT_INT_STUB_IF_SET(idle_hook, idle_body, prev_int28, popup_pending)
 RT_INT_STUB_IF_AH(mux_hook, mux_body, prev_int2f, mux_id)

@@ -19,7 +19,7 @@ DosVersion dos_ver;
 
 namespace {
 
-constexpr uint16_t POPUP_STACK_SIZE = 8192;
+RT_HEAP_NEED(POPUP_STACK_SIZE, 8192)
 
 const char BANNER[] = "TAMBREL PRO Mixer Control   Version 1.00  ";
 const char NOTICE_1[] = "Resident mixer control for the TAMBREL PRO stereo sound card.";
@@ -127,26 +127,13 @@ void hook_vectors() {
 }
 
 // Nothing resident reads our own environment: give it back to DOS.
-void release_environment() {
-    Regs r = regs_init();
-    r.ah = 0x49;
-    r.es = far_read16(own_psp, 0x2C);
-    intcall(0x21, &r, &r);
-}
+void release_environment() { dos_free_memory(far_read16(own_psp, 0x2C)); }
 
 // Everything from the PSP up to the end of the pop-up stack stays.
 [[noreturn]] void stay_resident() {
     uint16_t paragraphs = (uint16_t)((own_segment() - own_psp) + ((popup_stack_top.off + 15u) >> 4));
-    Regs r = regs_init();
-    r.ah = 0x4A;
-    r.es = own_psp;
-    r.bx = paragraphs;
-    intcall(0x21, &r, &r);  // the program stays with this size in any case
-    r = regs_init();
-    r.ax = 0x3100;
-    r.dx = paragraphs;
-    intcall(0x21, &r, &r);
-    for (;;) asm volatile("hlt");
+    (void)dos_resize_memory(own_psp, paragraphs);  // the program stays with this size in any case
+    dos_keep_resident(paragraphs, 0);
 }
 
 }  // namespace

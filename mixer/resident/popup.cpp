@@ -5,7 +5,8 @@
 #include "mixer/popup/main_window.h"
 #include "mixer/resident/resident.h"
 #include "runtime/hookstub.h"
-#include "runtime/regs.h"
+#include "runtime/keyboard.h"
+#include "runtime/process.h"
 #include "runtime/stackswitch.h"
 #include "runtime/vectors.h"
 
@@ -27,33 +28,6 @@ void raise_criterr() { far_write8(criterr_flag.seg, criterr_flag.off, 0xFF); }
 void lower_criterr() { far_write8(criterr_flag.seg, criterr_flag.off, 0x00); }
 bool criterr_known() { return criterr_flag.off != 0 || criterr_flag.seg != 0; }
 
-void set_dta(FarPtr dta) {
-    Regs r = regs_init();
-    r.ah = 0x1A;
-    r.ds = dta.seg;
-    r.dx = dta.off;
-    intcall(0x21, &r, &r);
-}
-
-FarPtr get_dta() {
-    Regs r = regs_init();
-    r.ah = 0x2F;
-    intcall(0x21, &r, &r);
-    return FarPtr{r.bx, r.es};
-}
-
-void empty_keyboard_buffer() {
-    for (;;) {
-        Regs r = regs_init();
-        r.ah = 0x01;
-        intcall(0x16, &r, &r);
-        if (r.flags & FLAG_ZERO) return;
-        r = regs_init();
-        r.ah = 0x00;
-        intcall(0x16, &r, &r);
-    }
-}
-
 // Everything popup does on popup_stack.
 __attribute__((noinline)) void popup_on_own_stack() {
     if (check_busy() != 0 && idle_depth == 0) {
@@ -71,15 +45,15 @@ __attribute__((noinline)) void popup_on_own_stack() {
 
     saved_psp = get_psp();
     set_psp(own_psp);
-    saved_dta = get_dta();
-    set_dta(FarPtr{0x0080, own_psp});
+    saved_dta = dos_get_dta();
+    dos_set_dta(FarPtr{0x0080, own_psp});
     save_ext_error(&saved_ext_error);
-    empty_keyboard_buffer();
+    empty_key_buffer();
 
     main_window();
 
     restore_ext_error(&saved_ext_error);
-    set_dta(saved_dta);
+    dos_set_dta(saved_dta);
     set_psp(saved_psp);
     dos_set_vector(0x1B, saved_int1b);
     dos_set_vector(0x23, saved_int23);
@@ -100,54 +74,31 @@ void popup() {
 }
 
 uint16_t get_psp() {
-    Regs r = regs_init();
     if (dos_ver.major == 2) {
         if (!criterr_known()) return 0;
         raise_criterr();
-        r.ah = 0x51;
-        intcall(0x21, &r, &r);
+        uint16_t psp = dos_get_psp_v2();
         lower_criterr();
-        return r.bx;
+        return psp;
     }
-    r.ah = 0x62;
-    intcall(0x21, &r, &r);
-    return r.bx;
+    return dos_get_psp();
 }
 
 void set_psp(uint16_t psp) {
     if (!criterr_known()) return;
     raise_criterr();
-    Regs r = regs_init();
-    r.ah = 0x50;
-    r.bx = psp;
-    intcall(0x21, &r, &r);
+    dos_set_psp(psp);
     lower_criterr();
 }
 
 void save_ext_error(ExtErrorRecord* record) {
     if (dos_ver.major < 3) return;
-    Regs r = regs_init();
-    r.ah = 0x59;
-    r.bx = 0x0000;
-    intcall(0x21, &r, &r);
-    record->ax = r.ax;
-    record->bx = r.bx;
-    record->cx = r.cx;
+    *record = dos_get_ext_error();
 }
 
 void restore_ext_error(const ExtErrorRecord* record) {
     if (dos_ver.major < 3) return;
-    // Function 5D0Ah reads eleven words; after the three saved ones come
-    // DX, SI, DI, DS, ES, a reserved word, the computer and the process,
-    // none of which the saved state has: zero (this computer).
-    struct {
-        ExtErrorRecord error;
-        uint16_t rest[8];
-    } list = {*record, {}};
-    Regs r = regs_init();
-    r.ax = 0x5D0A;
-    r.dx = (uint16_t)(uintptr_t)&list;
-    intcall(0x21, &r, &r);
+    dos_set_ext_error(*record);
 }
 
 void choose_criterr_answer() {

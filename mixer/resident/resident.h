@@ -6,6 +6,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/far.h"
+#include "runtime/process.h"
 
 // ---- start-up and command line (main.cpp) -------------------------------
 
@@ -60,14 +61,6 @@ extern "C" void idle_hook();
 extern "C" void mux_hook();
 
 // ---- pop-up context switch (popup.cpp) --------------------------------------
-
-// DOS's extended error information, as function 59h returns it; also the
-// first three words of the parameter list function 5D0Ah reads.
-struct ExtErrorRecord {
-    uint16_t ax;  // extended error code
-    uint16_t bx;  // class (high byte), suggested action (low byte)
-    uint16_t cx;  // locus (high byte)
-};
 
 // The interrupted program's stack while popup_stack is in use.
 extern FarPtr caller_stack;

@@ -4,7 +4,6 @@
 // terminate address pointing at the requester, so that DOS frees its memory
 // and carries on in the requester.
 #include "mixer/resident/resident.h"
-#include "runtime/regs.h"
 #include "runtime/resume.h"
 #include "runtime/stackswitch.h"
 #include "runtime/vectors.h"
@@ -34,9 +33,7 @@ __attribute__((noinline)) void leave_if_all_vectors_ours() {
     far_write16(own_psp, 0x16, get_psp());
     far_write_ptr(own_psp, 0x0A, uninstall_return);
     set_psp(own_psp);
-    Regs r = regs_init();
-    r.ax = 0x4C00;
-    intcall(0x21, &r, &r);
+    dos_exit(0);
 }
 
 }  // namespace

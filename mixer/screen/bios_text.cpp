@@ -1,10 +1,11 @@
-// The one drawing operation that goes through the video BIOS, for the
-// function line over graphics screens.
+// The drawing that goes through the video BIOS: the function line's string
+// over graphics screens, and the cursor hidden under the window.
 #include "mixer/screen/text_screen.h"
 #include "runtime/regs.h"
 #include "runtime/string.h"
+#include "runtime/video.h"
 
-void put_text_bios(int16_t row, int16_t column, const char* text, int16_t attribute) {
+void draw_text_bios(int16_t row, int16_t column, const char* text, int16_t attribute) {
     Regs r = regs_init();
     r.ax = 0x1301;  // write string: characters only, one attribute, cursor moved
     r.bh = 0;
@@ -15,3 +16,5 @@ void put_text_bios(int16_t row, int16_t column, const char* text, int16_t attrib
     r.bp = (uint16_t)(uintptr_t)text;  // ES is our segment
     intcall(0x10, &r, &r);
 }
+
+void hide_text_cursor() { set_cursor_shape(0x2707); }

@@ -2,6 +2,8 @@
 // mode and whether frames are wanted is decided by the main window.
 #include "mixer/screen/text_screen.h"
 
+#include "runtime/video.h"
+
 FarPtr text_page;
 uint8_t screen_mode;
 uint8_t screen_save[SAVE_BUFFER_BYTES];
@@ -65,7 +67,7 @@ void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
 }
 
 void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attribute) {
-    if (screen_mode != 3) return;  // no frames on the monochrome adapter
+    if (screen_mode != MODE_COLOUR_TEXT) return;  // no frames on the monochrome adapter
     uint8_t a = (uint8_t)attribute;
     frame_edge(top, left, right, CH_UPPER_LEFT, CH_UPPER_RIGHT, a);
     // Written after the top edge, so a one-row frame shows the bottom edge.
@@ -78,7 +80,7 @@ void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t 
     }
 }
 
-void put_text(int16_t row, int16_t column, const char* text, int16_t attribute) {
+void draw_text(int16_t row, int16_t column, const char* text, int16_t attribute) {
     uint16_t at = cell_offset(row, column);
     for (; *text; ++text, at = (uint16_t)(at + 2)) {
         video_write8(at, (uint8_t)*text);

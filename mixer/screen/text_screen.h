@@ -46,12 +46,14 @@ void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t 
 
 // Writes the text into consecutive cells from (row, column) in one
 // attribute. A text passing column 79 goes on in the next row.
-void put_text(int16_t row, int16_t column, const char* text, int16_t attribute);
+void draw_text(int16_t row, int16_t column, const char* text, int16_t attribute);
 
 #ifdef TAM_DOS
 // Writes the text through the video BIOS at (row, column) of page 0 with
 // bit 7 of the attribute set: in the colour graphics modes the BIOS then
 // combines it with the picture by exclusive-or, so a second identical write
 // takes it away again.
-void put_text_bios(int16_t row, int16_t column, const char* text, int16_t attribute);
+void draw_text_bios(int16_t row, int16_t column, const char* text, int16_t attribute);
+// Start line 27h is below the cell: the blinking cursor disappears.
+void hide_text_cursor();
 #endif

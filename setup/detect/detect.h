@@ -37,6 +37,15 @@ constexpr uint16_t DSP_READ_PORT = 0x0A;
 constexpr uint16_t DSP_WRITE_PORT = 0x0C;   // read: write status, bit 7 = busy
 constexpr uint16_t DSP_STATUS_PORT = 0x0E;  // bit 7 = byte waiting; reading acknowledges the interrupt
 
+// The interrupt controllers: the master serves lines 0-7, the slave 8-15.
+constexpr uint16_t PIC_MASTER_COMMAND = 0x20;
+constexpr uint16_t PIC_MASTER_MASK = 0x21;
+constexpr uint16_t PIC_SLAVE_COMMAND = 0xA0;
+constexpr uint16_t PIC_SLAVE_MASK = 0xA1;
+constexpr uint8_t PIC_END_OF_INTERRUPT = 0x20;
+// The mask register of the controller serving line n.
+constexpr uint16_t pic_mask_port_of(int16_t n) { return (n & 8) ? PIC_SLAVE_MASK : PIC_MASTER_MASK; }
+
 // DSP and FM access; every wait is bounded.
 bool dsp_reset();
 bool dsp_read_timed(uint8_t* byte);
@@ -54,8 +63,6 @@ void irq_setup(int16_t n);
 int16_t probe_irq();
 extern "C" void irq_probe_isr();
 void wait_ticks(int16_t n);
-FarPtr get_vector(uint16_t v);
-void set_vector(uint16_t v, FarPtr handler);
 
 // DMA test.
 struct PhysicalAddress {

@@ -8,7 +8,7 @@ DetectState detect_state = {
     .irq = 0,
     .dma_channel = 1,
     .irq_vector = 0,
-    .pic_mask_port = 0x21,
+    .pic_mask_port = PIC_MASTER_MASK,
     .irq_mask_bit = 0,
     .saved_pic_mask = 0,
     .dma_address_port = 2,
@@ -30,7 +30,7 @@ void irq_setup(int16_t n) {
     uint16_t vector = (uint16_t)((n & 0x0F) + 8);
     if (vector >= 0x10) vector = (uint16_t)(vector + 0x60);
     detect_state.irq_vector = vector;
-    detect_state.pic_mask_port = (n & 8) ? 0xA1 : 0x21;
+    detect_state.pic_mask_port = pic_mask_port_of(n);
 }
 
 void dma_setup(int16_t c) {

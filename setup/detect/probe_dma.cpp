@@ -23,11 +23,7 @@ constexpr uint8_t kDspInputByDma = 0x24;
 constexpr uint16_t kInterruptSeen = 0x8000;
 constexpr uint8_t kUntouched = 0x01;
 
-constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint16_t kMasterCommand = 0x20;
-constexpr uint16_t kSlaveCommand = 0xA0;
-
-uint16_t line_mask_port() { return (detect_state.irq & 8) ? 0xA1 : 0x21; }
+uint16_t line_mask_port() { return pic_mask_port_of(detect_state.irq); }
 uint8_t line_mask_bit() { return (uint8_t)(1u << (detect_state.irq & 7)); }
 uint8_t channel() { return (uint8_t)(detect_state.dma_channel & 3); }
 
@@ -42,8 +38,8 @@ FarPtr dma_probe_prev;
 extern "C" int dma_probe_body(IntFrame*) {
     (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));
     detect_state.dma_channel = (int16_t)(detect_state.dma_channel | kInterruptSeen);
-    if (detect_state.irq >= 8) outb(kSlaveCommand, kEndOfInterrupt);
-    outb(kMasterCommand, kEndOfInterrupt);
+    if (detect_state.irq >= 8) outb(PIC_SLAVE_COMMAND, PIC_END_OF_INTERRUPT);
+    outb(PIC_MASTER_COMMAND, PIC_END_OF_INTERRUPT);
     return RT_IRET;
 }
 
@@ -90,8 +86,8 @@ int16_t probe_dma() {
         return -1;
     }
     dma_setup(detect_state.dma_channel);
-    FarPtr old_vector = get_vector(detect_state.irq_vector);
-    set_vector(detect_state.irq_vector, far_address_of(dma_probe_isr));
+    FarPtr old_vector = table_get_vector((uint8_t)detect_state.irq_vector);
+    table_set_vector((uint8_t)detect_state.irq_vector, far_address_of(dma_probe_isr));
     unmask_irq_line();
 
     PhysicalAddress buffer = physical_address(own_segment(), (uint16_t)(uintptr_t)&dma_buffer);
@@ -107,7 +103,7 @@ int16_t probe_dma() {
     wait_ticks(4);
 
     mask_irq_line();
-    set_vector(detect_state.irq_vector, old_vector);
+    table_set_vector((uint8_t)detect_state.irq_vector, old_vector);
 
     bool interrupt_seen = (detect_state.dma_channel & kInterruptSeen) != 0;
     detect_state.dma_channel = (int16_t)(detect_state.dma_channel & 0x00FF);

@@ -10,10 +10,6 @@
 namespace {
 
 constexpr uint8_t kDspRaiseInterrupt = 0xF2;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint16_t kMasterCommand = 0x20;
-constexpr uint16_t kSlaveCommand = 0xA0;
-constexpr uint16_t kSlaveMask = 0xA1;
 constexpr uint16_t kTickCounterSeg = 0x0040;
 constexpr uint16_t kTickCounterOff = 0x006C;
 
@@ -32,20 +28,20 @@ extern "C" int irq_probe_body(IntFrame*) {
     int16_t irq = detect_state.irq;
     detect_state.irq = (int16_t)(irq < 0 ? -irq : 0);
     // Acknowledge the controller that serves the line, the slave first.
-    if (detect_state.pic_mask_port == kSlaveMask) outb(kSlaveCommand, kEndOfInterrupt);
-    outb(kMasterCommand, kEndOfInterrupt);
+    if (detect_state.pic_mask_port == PIC_SLAVE_MASK) outb(PIC_SLAVE_COMMAND, PIC_END_OF_INTERRUPT);
+    outb(PIC_MASTER_COMMAND, PIC_END_OF_INTERRUPT);
     return RT_IRET;
 }
 
 RT_INT_STUB(irq_probe_isr, irq_probe_body, irq_probe_prev)
 
-FarPtr get_vector(uint16_t v) { return table_get_vector((uint8_t)v); }
-
-void set_vector(uint16_t v, FarPtr handler) { table_set_vector((uint8_t)v, handler); }
-
 void wait_ticks(int16_t n) {
     uint16_t start = far_read16(kTickCounterSeg, kTickCounterOff);
     for (;;) {
+        // A signed 16-bit difference, so the low word passing FFFFh to 0
+        // still counts as one tick; and its absolute value, because at
+        // midnight the BIOS sets the counter back to 0: the wait then ends
+        // at once rather than lasting until the counter has come round.
         int16_t moved = (int16_t)(far_read16(kTickCounterSeg, kTickCounterOff) - start);
         if (moved < 0) moved = (int16_t)-moved;
         if (moved >= n) return;
@@ -62,11 +58,11 @@ int16_t probe_irq() {
     bool enabled_on_entry = irq_enabled();
     irq_setup(detect_state.irq);
     detect_state.irq = (int16_t)-detect_state.irq;
-    FarPtr old_vector = get_vector(detect_state.irq_vector);
+    FarPtr old_vector = table_get_vector((uint8_t)detect_state.irq_vector);
 
     cli();
     (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));  // a DSP interrupt left pending
-    set_vector(detect_state.irq_vector, far_address_of(irq_probe_isr));
+    table_set_vector((uint8_t)detect_state.irq_vector, far_address_of(irq_probe_isr));
     detect_state.saved_pic_mask = inb(detect_state.pic_mask_port);
     outb(detect_state.pic_mask_port, (uint8_t)(detect_state.saved_pic_mask & ~detect_state.irq_mask_bit));
     sti();
@@ -85,7 +81,7 @@ int16_t probe_irq() {
     }
 
     outb(detect_state.pic_mask_port, detect_state.saved_pic_mask);
-    set_vector(detect_state.irq_vector, old_vector);
+    table_set_vector((uint8_t)detect_state.irq_vector, old_vector);
     if (enabled_on_entry)
         sti();
     else

@@ -87,7 +87,7 @@ extern "C" int critical_error_body(IntFrame* f) {
     if (retry_allowed) {
         screen_write(screen_pos(QUESTION_ROW, QUESTION_COLUMN), RETRY_QUESTION, ATTR_BOX);
         for (;;) {
-            const char answer = rt_toupper((char)(get_key() & 0xFF));
+            const char answer = rt_toupper((char)(read_key() & 0xFF));
             if (answer == 'R') {
                 action = CRITICAL_RETRY;
                 break;
@@ -96,7 +96,7 @@ extern "C" int critical_error_body(IntFrame* f) {
         }
     }
     clear_work_area();
-    if (action == CRITICAL_IGNORE) critical_error_ignored = true;
+    if (action == CRITICAL_IGNORE) dos_file_call_ignored();
     f->al = action;
     return RT_IRET;
 }

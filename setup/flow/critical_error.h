@@ -5,8 +5,8 @@
 //
 // DOS before 3.1 knows no "fail" answer (it would end the program) and no
 // "retry allowed" flag: there the handler always offers Retry, answers
-// Abort with "ignore" and sets `critical_error_ignored` (dos_file.h), so
-// the file call in progress counts as failed.
+// Abort with "ignore" and tells the file services (dos_file_call_ignored,
+// dos_file.h), so the file call in progress counts as failed.
 #pragma once
 #include <stdint.h>
 

@@ -25,14 +25,13 @@ constexpr uint16_t RESET_OFFSET = 0xFFF0;
 void ask_reboot() {
     const int w = clear_and_show_box(question_box, QUESTION_LINES, false);
     // Just after the question: the box's text starts four columns inside it.
-    set_cursor_pos(screen_pos(QUESTION_ROW, (uint8_t)((79 - w) / 2 + 4 + QUESTION_LENGTH)));
+    place_cursor(screen_pos(QUESTION_ROW, (uint8_t)((79 - w) / 2 + 4 + QUESTION_LENGTH)));
     set_cursor_shape(saved_cursor_shape);
     for (;;) {
-        const char answer = (char)(get_key() & 0xFF);
+        const char answer = (char)(read_key() & 0xFF);
         if (answer == 'Y' || answer == 'y') {
             set_cursor_shape(CURSOR_HIDDEN);
-            box_attr = ATTR_REBOOT;
-            clear_and_show_box(reboot_box, 1, false);
+            clear_and_show_box(reboot_box, 1, false, ATTR_REBOOT);
             reboot_machine();
         }
         if (answer == 'N' || answer == 'n' || answer == 0x1B) {

@@ -8,8 +8,6 @@
 
 uint16_t text_segment = 0xB800;
 uint16_t display_status_port = 0x3DA;
-uint8_t box_attr = ATTR_BOX;
-bool box_wait = true;
 uint16_t saved_cursor_shape;
 char line_buffer[LINE_BUFFER_SIZE];
 
@@ -113,19 +111,6 @@ void write_framed_text(uint8_t row, const char* text, uint8_t attribute) {
     screen_write(screen_pos(row, 0), c.done(), attribute);
 }
 
-struct Key {
-    bool waiting;
-    uint16_t word;
-};
-
-Key peek_key() {
-    Regs r = regs_init();
-    r.ah = 0x01;
-    intcall(0x16, &r, &r);
-    if (r.flags & FLAG_ZERO) return Key{false, 0};
-    return Key{true, r.ax};
-}
-
 // The menu's highlight of one option: "> text <", or the same with blanks
 // in place of the marks.
 const char* compose_highlight(const char* text, int inner, bool marked) {
@@ -192,10 +177,10 @@ void draw_header(uint8_t clear_attribute, uint8_t header_attribute) {
     write_framed_text(1, title, header_attribute);
     write_framed_text(2, HEADER_NOTICE, header_attribute);
     write_frame_row(3, CH_HDR_BOTTOM_LEFT, CH_DOUBLE, CH_HDR_BOTTOM_RIGHT, header_attribute);
-    set_cursor_pos(screen_pos(4, 0));
+    place_cursor(screen_pos(4, 0));
 }
 
-int show_box(const char* const* lines, int count, bool wait) {
+int show_box(const char* const* lines, int count, bool wait, uint8_t attribute) {
     int widest = wait ? 28 : 0;  // a waiting box has room for the Enter prompt
     for (int i = 0; i < count; ++i) {
         int len = rt_strlen(lines[i]);
@@ -210,15 +195,15 @@ int show_box(const char* const* lines, int count, bool wait) {
     top.put(CH_TOP_LEFT);
     top.repeat(CH_HORIZONTAL, w - 2);
     top.put(CH_TOP_RIGHT);
-    screen_write(screen_pos(BOX_TOP_ROW, left), top.done(), box_attr);
+    screen_write(screen_pos(BOX_TOP_ROW, left), top.done(), attribute);
 
     uint8_t row = BOX_TOP_ROW + 1;
-    screen_write(screen_pos(row, left), compose_box_line("", inner), box_attr);
+    screen_write(screen_pos(row, left), compose_box_line("", inner), attribute);
     for (int i = 0; i < count; ++i) {
         const char* line = lines[i];
         if (is_title(line)) {
             // The title takes the current row, on a red band inside the frame.
-            screen_write(screen_pos(row, left), compose_box_line("", inner), box_attr);
+            screen_write(screen_pos(row, left), compose_box_line("", inner), attribute);
             Composer band{0};
             band.repeat(' ', w - 2);
             screen_write(screen_pos(row, (uint8_t)(left + 1)), band.done(), ATTR_TITLE);
@@ -230,11 +215,11 @@ int show_box(const char* const* lines, int count, bool wait) {
             screen_write(screen_pos(row, (uint8_t)(left + (w - len) / 2)), text.done(), ATTR_TITLE);
         } else {
             ++row;
-            screen_write(screen_pos(row, left), compose_box_line(line, inner), box_attr);
+            screen_write(screen_pos(row, left), compose_box_line(line, inner), attribute);
         }
     }
     ++row;
-    screen_write(screen_pos(row, left), compose_box_line("", inner), box_attr);
+    screen_write(screen_pos(row, left), compose_box_line("", inner), attribute);
 
     ++row;
     const uint8_t bottom_row = row;
@@ -245,7 +230,7 @@ int show_box(const char* const* lines, int count, bool wait) {
     bottom.put(ATTR_ESCAPE);
     bottom.put((char)ATTR_PLAIN);
     bottom.repeat(CH_SHADE, 2);
-    screen_write(screen_pos(bottom_row, left), bottom.done(), box_attr);
+    screen_write(screen_pos(bottom_row, left), bottom.done(), attribute);
 
     Composer shadow{0};
     shadow.repeat(CH_SHADE, w);
@@ -254,16 +239,16 @@ int show_box(const char* const* lines, int count, bool wait) {
     if (!wait) return w;
 
     // Keys typed before the box appeared must not dismiss it.
-    while (peek_key().waiting) get_key();
-    screen_write(screen_pos(bottom_row, ENTER_PROMPT_COLUMN), ENTER_PROMPT, box_attr);
-    while (get_key() != KEY_ENTER) {
+    empty_key_buffer();
+    screen_write(screen_pos(bottom_row, ENTER_PROMPT_COLUMN), ENTER_PROMPT, attribute);
+    while (read_key() != KEY_ENTER) {
     }
     return w;
 }
 
-int clear_and_show_box(const char* const* lines, int count, bool wait) {
+int clear_and_show_box(const char* const* lines, int count, bool wait, uint8_t attribute) {
     clear_work_area();
-    return show_box(lines, count, wait);
+    return show_box(lines, count, wait, attribute);
 }
 
 int menu_choose(const char* const* lines, int count, int initial_option) {
@@ -276,7 +261,7 @@ int menu_choose(const char* const* lines, int count, int initial_option) {
     for (;;) {
         const uint16_t position = screen_pos((uint8_t)(BOX_TOP_ROW + 1 + i), column);
         screen_write(position, compose_highlight(lines[i], inner, true), ATTR_HIGHLIGHT);
-        const uint16_t key = get_key();
+        const uint16_t key = read_key();
         screen_write(position, compose_highlight(lines[i], inner, false), ATTR_BOX);
         if (key == KEY_UP || key == KEY_LEFT) {
             if (--i < 2) i = count - 1;
@@ -296,44 +281,4 @@ int menu_choose(const char* const* lines, int count, int initial_option) {
 void draw_key_help() {
     fill_line(KEY_HELP_ROW, ATTR_HIGHLIGHT, ' ');
     screen_write(screen_pos(KEY_HELP_ROW, 1), KEY_HELP, ATTR_HIGHLIGHT);
-}
-
-void set_video_mode(uint8_t mode) {
-    Regs r = regs_init();
-    r.ah = 0x00;
-    r.al = mode;
-    intcall(0x10, &r, &r);
-}
-
-void set_cursor_pos(uint16_t position) {
-    Regs r = regs_init();
-    r.ah = 0x02;
-    r.bh = 0;
-    r.dx = position;
-    intcall(0x10, &r, &r);
-}
-
-uint16_t set_cursor_shape(uint16_t shape) {
-    Regs r = regs_init();
-    r.ah = 0x03;
-    r.bh = 0;
-    intcall(0x10, &r, &r);
-    const uint16_t old = r.cx;
-    r = regs_init();
-    r.ah = 0x01;
-    r.cx = shape;
-    intcall(0x10, &r, &r);
-    return old;
-}
-
-uint16_t key_ready() {
-    Key k = peek_key();
-    return k.waiting ? k.word : 0;
-}
-
-uint16_t get_key() {
-    Regs r = regs_init();
-    r.ah = 0x00;
-    intcall(0x16, &r, &r);
-    return r.ax;
 }

@@ -6,12 +6,11 @@
 #include "setup/detect/detect.h"
 #include "setup/flow/critical_error.h"
 #include "setup/flow/reboot.h"
+#include "setup/flow/record_settings.h"
 #include "setup/flow/screens.h"
-#include "setup/startup_file/autoexec.h"
 
 namespace {
 
-constexpr uint8_t VIDEO_MODE_TEXT = 3;  // 80 by 25 colour text
 constexpr uint8_t STATUS_ROW = 5;
 constexpr uint8_t STATUS_COLUMN = 7;
 constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
@@ -40,40 +39,10 @@ constexpr const char* SUPPORT_SECOND = "Line shown on the Installation Note.";
 constexpr const char* STATUS_FORMAT = " -  Base I/O Address: %3X  *  Interrupt: %d  *  DMA Channel: %d  - ";
 constexpr const char* INTERRUPT_ERROR = "Error in Interrupt detection.";
 
-// The title of the testing box on screen; it has to live until the test
-// has ended, since the box refers to it.
-char testing_title[40];
-
-// The testing box of each step: title, blank, the step's warning,
-// "this program may halt.", blank, and the last line its caller sets.
+// The testing box of each step: its title, blank, the step's warning,
+// "this program may halt.", blank, and a last line: advice for a chosen
+// value, SCAN_LAST_LINE in a scan.
 constexpr int TESTING_LINES = 6;
-constexpr int TESTING_TITLE = 0;
-constexpr int TESTING_LAST = 5;
-
-const char* port_testing_box[TESTING_LINES] = {
-    testing_title,
-    "",
-    "If another adaptor card on the system uses the same I/O address,",
-    "this program may halt.",
-    "",
-    nullptr,
-};
-const char* irq_testing_box[TESTING_LINES] = {
-    testing_title,
-    "",
-    "If another adaptor card on the system uses the same interrupt,",
-    "this program may halt.",
-    "",
-    nullptr,
-};
-const char* dma_testing_box[TESTING_LINES] = {
-    testing_title,
-    "",
-    "If another adaptor card on the system uses the same DMA channel,",
-    "this program may halt.",
-    "",
-    nullptr,
-};
 
 // Everything in which the three steps differ.
 struct SetupStep {
@@ -83,13 +52,14 @@ struct SetupStep {
     int default_option;     // highlighted whenever the menu opens
     const int16_t* scan_order;
     int scan_count;
-    const char** testing_box;
+    const char* testing_title;    // a format for the candidate
+    const char* testing_warning;  // the line before "this program may halt."
     const char* advice;
     const char* const* error_box;      // ERROR_LINES lines
     const char* const* not_found_box;  // NOT_FOUND_LINES lines
     const char* result_format;
-    int16_t (*try_value)(int16_t);
-    int16_t failed;  // what try_value returns when the test failed
+    int16_t (*test)(int16_t);  // the value found, or `failed`
+    int16_t failed;
 };
 
 constexpr int ERROR_LINES = 11;
@@ -117,7 +87,7 @@ const char* const port_error_box[ERROR_LINES] = {
 const char* const port_not_found_box[NOT_FOUND_LINES] = {"Hardware card cannot be detected.", "",
                                                          SUPPORT_FIRST, SUPPORT_SECOND};
 
-int16_t try_port_value(int16_t port) { return (int16_t)try_port((uint16_t)port); }
+int16_t test_port_value(int16_t port) { return (int16_t)test_port((uint16_t)port); }
 
 const SetupStep port_step = {
     port_menu,
@@ -126,12 +96,13 @@ const SetupStep port_step = {
     1,
     port_scan,
     2,
-    port_testing_box,
+    "~Testing I/O Address %X Hex",
+    "If another adaptor card on the system uses the same I/O address,",
     PORT_ADVICE,
     port_error_box,
     port_not_found_box,
     "Base I/O address is at %03X Hex.",
-    try_port_value,
+    test_port_value,
     0,
 };
 
@@ -165,12 +136,13 @@ const SetupStep irq_step = {
     3,
     irq_scan,
     4,
-    irq_testing_box,
+    "~Testing Interrupt %d",
+    "If another adaptor card on the system uses the same interrupt,",
     IRQ_ADVICE,
     irq_error_box,
     irq_not_found_box,
     "Interrupt is at interrupt %d.",
-    try_irq,
+    test_irq,
     0,
 };
 
@@ -204,14 +176,25 @@ const SetupStep dma_step = {
     2,
     dma_scan,
     3,
-    dma_testing_box,
+    "~Testing DMA Channel %d",
+    "If another adaptor card on the system uses the same DMA channel,",
     DMA_ADVICE,
     dma_error_box,
     dma_not_found_box,
     "DMA Channel is at channel %d.",
-    try_dma,
+    test_dma,
     -1,
 };
+
+// One candidate: its testing box, then its test.
+int16_t try_value(const SetupStep& step, int16_t value, const char* last_line, bool wait) {
+    char title[40];
+    rt_format(title, sizeof title, step.testing_title, value);
+    const char* const box[TESTING_LINES] = {title, "",       step.testing_warning, "this program may halt.",
+                                            "",    last_line};
+    show_box(box, TESTING_LINES, wait);
+    return step.test(value);
+}
 
 // One step: the menu until a chosen value passes its test, or one scan.
 // Returns the value found, or the step's failure value.
@@ -223,8 +206,7 @@ int16_t run_step(const SetupStep& step) {
 
         int16_t found = step.failed;
         if (option <= value_options) {
-            step.testing_box[TESTING_LAST] = step.advice;
-            found = step.try_value(step.values[option - 1]);
+            found = try_value(step, step.values[option - 1], step.advice, true);
             if (found == step.failed) {
                 clear_and_show_box(step.error_box, ERROR_LINES, true);
                 continue;
@@ -232,13 +214,10 @@ int16_t run_step(const SetupStep& step) {
         } else {
             // Only the first testing box of a scan waits, so the user reads
             // the warning once; the later ones flash by.
-            step.testing_box[TESTING_LAST] = SCAN_LAST_LINE;
             for (int i = 0; i < step.scan_count; ++i) {
-                found = step.try_value(step.scan_order[i]);
+                found = try_value(step, step.scan_order[i], SCAN_LAST_LINE, i == 0);
                 if (found != step.failed) break;
-                box_wait = false;
             }
-            box_wait = true;
             clear_work_area();
             if (found == step.failed) {
                 clear_and_show_box(step.not_found_box, NOT_FOUND_LINES, true);
@@ -250,28 +229,19 @@ int16_t run_step(const SetupStep& step) {
     }
 }
 
-// The testing box with its title formatted for the candidate.
-void show_testing_box(const char** box, const char* title_format, int candidate) {
-    rt_format(testing_title, sizeof testing_title, title_format, candidate);
-    show_box(box, TESTING_LINES, box_wait);
-}
-
 }  // namespace
 
-uint16_t try_port(uint16_t port) {
+uint16_t test_port(uint16_t port) {
     detect_state.base_port = port;
-    show_testing_box(port_testing_box, "~Testing I/O Address %X Hex", port);
     return probe_port() != 0 ? port : 0;
 }
 
-int16_t try_irq(int16_t n) {
-    show_testing_box(irq_testing_box, "~Testing Interrupt %d", n);
+int16_t test_irq(int16_t n) {
     detect_state.irq = n;
     return probe_irq();
 }
 
-int16_t try_dma(int16_t channel) {
-    show_testing_box(dma_testing_box, "~Testing DMA Channel %d", channel);
+int16_t test_dma(int16_t channel) {
     detect_state.dma_channel = channel;
     return probe_dma();
 }
@@ -280,9 +250,7 @@ void show_found(const char* format, int value) {
     char line[48];
     rt_format(line, sizeof line, format, value);
     const char* box[1] = {line};
-    box_attr = ATTR_RESULT;
-    clear_and_show_box(box, 1, true);
-    box_attr = ATTR_BOX;
+    clear_and_show_box(box, 1, true, ATTR_RESULT);
 }
 
 uint16_t choose_port() { return (uint16_t)run_step(port_step); }
@@ -296,7 +264,7 @@ int choose_settings() {
     if (choose_port() == 0) return 0;
     if (choose_irq() == 0) {
         // The line goes out through DOS at the cursor, on a plain row.
-        set_cursor_pos(screen_pos(STATUS_ROW, 0));
+        place_cursor(screen_pos(STATUS_ROW, 0));
         fill_line(STATUS_ROW, ATTR_PLAIN, ' ');
         put_line(INTERRUPT_ERROR);
         return 0;
@@ -312,9 +280,10 @@ int choose_settings() {
 }
 
 int setup_main() {
-    set_video_mode(VIDEO_MODE_TEXT);
+    set_video_mode(MODE_COLOUR_TEXT);
     detect_display();
-    saved_cursor_shape = set_cursor_shape(CURSOR_HIDDEN);
+    saved_cursor_shape = read_cursor().shape;
+    set_cursor_shape(CURSOR_HIDDEN);
     draw_header(ATTR_BACKGROUND, ATTR_RESULT);
     fill_lines(4, 25, CH_SHADE, ATTR_BACKGROUND);
     critical_error_start();
@@ -326,7 +295,7 @@ int setup_main() {
 
     int status = 1;
     if (choose_settings()) {
-        if (update_autoexec() == 0) {
+        if (update_autoexec(detect_state.base_port, detect_state.irq, detect_state.dma_channel) == 0) {
             status = 0;
             ask_reboot();
         }

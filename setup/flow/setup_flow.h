@@ -20,11 +20,10 @@ uint16_t choose_port();  // the base port found, or 0
 int16_t choose_irq();    // the interrupt line found, or 0
 int choose_dma();        // 1 when a channel was found
 
-// One candidate: its testing box, then its test. The box's last line is
-// set by the caller (advice for a chosen value, "run again" in a scan).
-uint16_t try_port(uint16_t port);  // the port, or 0
-int16_t try_irq(int16_t n);        // the line, or 0
-int16_t try_dma(int16_t channel);  // the channel, or -1
+// One candidate's test, through detect_state (setup/detect/detect.h).
+uint16_t test_port(uint16_t port);  // the port, or 0
+int16_t test_irq(int16_t n);        // the line, or 0
+int16_t test_dma(int16_t channel);  // the channel, or -1
 
 // A one-line result box in yellow on blue, waiting for Enter.
 void show_found(const char* format, int value);

@@ -1,10 +1,7 @@
 #include "setup/startup_file/autoexec.h"
 
-#include "runtime/format.h"
 #include "runtime/heap.h"
 #include "runtime/string.h"
-#include "setup/detect/detect.h"
-#include "setup/flow/screens.h"
 #include "setup/startup_file/dos_file.h"
 #include "setup/startup_file/env_line.h"
 #include "setup/startup_file/text_mode.h"
@@ -12,13 +9,9 @@
 namespace {
 
 constexpr uint16_t READ_CHUNK = 16384;
-constexpr uint16_t MAX_PATH = 80;  // 79 characters and the zero
 
 // Always the file in the root of the current drive.
 constexpr const char* AUTOEXEC_PATH = "\\AUTOEXEC.BAT";
-
-constexpr const char* ACCESS_ERROR = "Error in accessing %s";
-constexpr const char* WRITE_ERROR = "Error in writing %s";
 
 // Writes the text, each LF as CR LF. A write that stores less than it was
 // given (a full disk) is a failure.
@@ -51,14 +44,6 @@ int put_back(const char* backup, const char* path, uint8_t attributes) {
     if (!dos_rename(backup, path) && !(ignored() && !file_gone(path))) return SAVE_FAILED_IN_BACKUP;
     dos_set_attributes(path, attributes);
     return SAVE_FAILED;
-}
-
-// Shows a box of one formatted line and the lines after it.
-void show_message(const char* format, const char* path, const char* second_line) {
-    char first[MAX_PATH + 24];
-    rt_format(first, sizeof first, format, path);
-    const char* lines[3] = {first, "", second_line};
-    clear_and_show_box(lines, second_line ? 3 : 1, true);
 }
 
 }  // namespace
@@ -164,63 +149,31 @@ int save_text_file(const char* path, TextBuffer& text) {
     return put_back(backup, path, attributes);
 }
 
-int update_autoexec() {
-    const char* path = autoexec_path();
-    TextBuffer text{nullptr};
+AutoexecEdit edit_autoexec(const char* path, uint16_t port, int16_t irq, int16_t dma, TextBuffer& text,
+                           char* shown) {
     int status = load_text_file(path, text);
     if (status == LOAD_NO_FILE) {
         uint16_t handle;
         if (dos_create(path, FILE_ARCHIVE, &handle)) dos_close(handle);
         status = load_text_file(path, text);
     }
-    if (status != LOAD_OK) {
-        show_message(ACCESS_ERROR, path, nullptr);
-        return 1;
-    }
+    if (status != LOAD_OK) return AutoexecEdit::not_read;
 
-    char value[ENV_VALUE_SIZE];
-    format_env_value(value, sizeof value, detect_state.base_port, detect_state.irq, detect_state.dma_channel);
+    AutoexecEdit result = AutoexecEdit::value_changed;
+    format_env_value(shown, AUTOEXEC_SHOWN_SIZE, port, irq, dma);
     int edit =
-        set_line_value(text, ENV_LINE_PATTERN, nullptr, value, ValueWhere::AfterPattern, ValueWhich::Last);
+        set_line_value(text, ENV_LINE_PATTERN, nullptr, shown, ValueWhere::AfterPattern, ValueWhich::Last);
     if (edit == TEXT_NOT_FOUND) {
-        char line[ENV_LINE_SIZE];
-        format_env_line(line, sizeof line, detect_state.base_port, detect_state.irq,
-                        detect_state.dma_channel);
-        edit = insert_line(text, line, nullptr, InsertPlace::AtStart);
-        if (edit == TEXT_OK) {
-            line[rt_strlen(line) - 1] = 0;  // shown without its line feed
-            const char* added[6] = {"Following statement is added into your AUTOEXEC.BAT file.",
-                                    "",
-                                    line,
-                                    "",
-                                    "Your original AUTOEXEC.BAT file is copied into AUTOEXEC.B~K",
-                                    "as a backup."};
-            clear_and_show_box(added, 6, true);
-        }
-    } else if (edit == TEXT_OK) {
-        const char* changed[7] = {"The SET TAMBREL environment string in your AUTOEXEC.BAT is ",
-                                  "changed to following settings.",
-                                  "",
-                                  value,
-                                  "",
-                                  "Your original AUTOEXEC.BAT file is copied into AUTOEXEC.B~K",
-                                  "as a backup."};
-        clear_and_show_box(changed, 7, true);
+        format_env_line(shown, AUTOEXEC_SHOWN_SIZE, port, irq, dma);
+        edit = insert_line(text, shown, nullptr, InsertPlace::AtStart);
+        shown[rt_strlen(shown) - 1] = 0;  // shown without its line feed
+        result = AutoexecEdit::line_added;
     }
     if (edit != TEXT_OK) {
         // Not enough memory for the edit: saving the text unchanged would
         // only pretend the settings were recorded.
         release_text(text);
-        show_message(ACCESS_ERROR, path, nullptr);
-        return 1;
+        return AutoexecEdit::no_memory;
     }
-
-    const int saved = save_text_file(path, text);
-    release_text(text);
-    if (saved == SAVE_FAILED) {
-        show_message(WRITE_ERROR, path, "Your AUTOEXEC.BAT file has not been changed.");
-    } else if (saved == SAVE_FAILED_IN_BACKUP) {
-        show_message(WRITE_ERROR, path, "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.");
-    }
-    return saved;
+    return result;
 }

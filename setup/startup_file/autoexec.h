@@ -2,11 +2,12 @@
 // the old file as AUTOEXEC.B~K.
 //
 // The file is the user's: whatever goes wrong, the run ends either with the
-// new file complete or with the old one back in place as AUTOEXEC.BAT, and
-// every failure is shown in a box.
+// new file complete or with the old one back in place as AUTOEXEC.BAT; every
+// result is returned for the caller to show (setup/flow/record_settings.h).
 #pragma once
 #include <stdint.h>
 
+#include "setup/startup_file/env_line.h"
 #include "setup/startup_file/text_buffer.h"
 
 // load_text_file results.
@@ -20,6 +21,8 @@ constexpr int LOAD_NOT_TEXT = 2;    // it holds a zero byte, which the text cann
 constexpr int SAVE_OK = 0;                // written, the old file is the backup
 constexpr int SAVE_FAILED = 1;            // not written; AUTOEXEC.BAT is the old file
 constexpr int SAVE_FAILED_IN_BACKUP = 2;  // not written; the old file could only be kept as the backup
+
+constexpr uint16_t MAX_PATH = 80;  // 79 characters and the zero
 
 // The largest text a file may hold: its length and the terminating zero
 // must fit in one heap block.
@@ -36,6 +39,21 @@ int load_text_file(const char* path, TextBuffer& text);
 // and `text` is empty afterwards.
 int save_text_file(const char* path, TextBuffer& text);
 
-// Puts the settings of detect_state into the start-up file, telling the user
-// in boxes what it does. 0 when the file was written completely.
-int update_autoexec();
+// What edit_autoexec did.
+enum class AutoexecEdit {
+    not_read,       // the file could not be read (nor made, when there was none)
+    no_memory,      // no room for the edit; nothing is to be saved
+    line_added,     // no TAMBREL line was there: one was put at the start
+    value_changed,  // the last TAMBREL line has the new value
+};
+
+constexpr uint16_t AUTOEXEC_SHOWN_SIZE = ENV_LINE_SIZE;
+static_assert(ENV_VALUE_SIZE <= AUTOEXEC_SHOWN_SIZE);
+
+// Reads the start-up file at `path` (made empty first when there is none)
+// into `text` and puts the settings into its TAMBREL line. `shown` (of
+// AUTOEXEC_SHOWN_SIZE) gets the line added, without its line feed, or the
+// value set. Shows nothing: the caller tells the user, then saves the text
+// (line_added, value_changed; `text` is empty otherwise).
+AutoexecEdit edit_autoexec(const char* path, uint16_t port, int16_t irq, int16_t dma, TextBuffer& text,
+                           char* shown);

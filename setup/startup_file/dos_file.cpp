@@ -3,9 +3,12 @@
 #include "runtime/regs.h"
 
 uint16_t dos_file_error;
-volatile bool critical_error_ignored;
 
 namespace {
+
+// Set from inside a call, by the critical-error handler; each call clears
+// it first and looks at it afterwards.
+volatile bool critical_error_ignored;
 
 bool call(Regs& r) {
     critical_error_ignored = false;
@@ -25,6 +28,8 @@ bool call(Regs& r) {
 inline uint16_t near(const void* p) { return (uint16_t)(uintptr_t)p; }
 
 }  // namespace
+
+void dos_file_call_ignored() { critical_error_ignored = true; }
 
 bool dos_create(const char* path, uint8_t attributes, uint16_t* handle) {
     Regs r = regs_init();

@@ -9,9 +9,9 @@ constexpr uint16_t DOS_FILE_NOT_FOUND = 0x02;
 // although DOS may have gone on as if it had worked.
 constexpr uint16_t DOS_ERROR_IGNORED = 0x100;
 
-// Set by the critical-error handler when it answers "ignore" in place of
-// "fail". Each call clears it first and looks at it afterwards.
-extern volatile bool critical_error_ignored;
+// Called by the critical-error handler when it answers "ignore" in place of
+// "fail": the call in progress then counts as failed (DOS_ERROR_IGNORED).
+void dos_file_call_ignored();
 
 constexpr uint8_t FILE_READ_ONLY = 0x01;
 constexpr uint8_t FILE_ARCHIVE = 0x20;

@@ -3,7 +3,7 @@
 add_dos_program(set_screens OUTPUT SETSCR
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/set_screens.cpp
           ${CMAKE_SOURCE_DIR}/setup/flow/screens.cpp
-          ${CMAKE_SOURCE_DIR}/setup/detect/detect_state.cpp
+          ${CMAKE_SOURCE_DIR}/setup/flow/record_settings.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/autoexec.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/dos_file.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/env_line.cpp

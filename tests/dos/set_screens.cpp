@@ -17,9 +17,8 @@
 #include "runtime/intstub.h"
 #include "runtime/string.h"
 #include "runtime/vectors.h"
-#include "setup/detect/detect.h"
+#include "setup/flow/record_settings.h"
 #include "setup/flow/screens.h"
-#include "setup/startup_file/autoexec.h"
 
 namespace {
 
@@ -76,7 +75,8 @@ RT_INT_STUB(fail_handler, fail_body, prev_int24)
 int dos_main(int argc, char** argv) {
     set_video_mode(3);
     detect_display();
-    saved_cursor_shape = set_cursor_shape(CURSOR_HIDDEN);
+    saved_cursor_shape = read_cursor().shape;
+    set_cursor_shape(CURSOR_HIDDEN);
     draw_header(ATTR_BACKGROUND, ATTR_RESULT);
     fill_lines(4, 25, CH_SHADE, ATTR_BACKGROUND);
 
@@ -113,10 +113,7 @@ int dos_main(int argc, char** argv) {
         if (!parse_number(argv[a], 16, &port) || !parse_number(argv[a + 1], 10, &irq) ||
             !parse_number(argv[a + 2], 10, &dma))
             return 255;
-        detect_state.base_port = port;
-        detect_state.irq = (int16_t)irq;
-        detect_state.dma_channel = (int16_t)dma;
-        return (uint8_t)update_autoexec();
+        return (uint8_t)update_autoexec(port, (int16_t)irq, (int16_t)dma);
     }
     return 255;
 }

@@ -29,7 +29,7 @@ TEST_F(TextScreen, WholeScreenComesBackAfterDrawing) {
     auto before = screen();
     save_screen(0, 0, 24, 79);
     draw_box(0, 0, 24, 79, 0x01);
-    put_text(2, 4, "over everything", 0x1E);
+    draw_text(2, 4, "over everything", 0x1E);
     restore_screen(0, 0, 24, 79);
     EXPECT_EQ(screen(), before);
 }
@@ -58,7 +58,7 @@ TEST_F(TextScreen, EmptyRectanglesCopyNothing) {
 TEST_F(TextScreen, TheTwoSaveBuffersAreIndependent) {
     save_screen(0, 0, 24, 79);
     std::vector<uint8_t> whole(screen_save, screen_save + 4000);
-    put_text(12, 40, "panel", 0x34);
+    draw_text(12, 40, "panel", 0x34);
     save_rect(12, 40, 23, 78);
     EXPECT_EQ(std::vector<uint8_t>(screen_save, screen_save + 4000), whole);
     std::vector<uint8_t> part(panel_save, panel_save + 12 * 39 * 2);
@@ -119,9 +119,9 @@ TEST_F(TextScreen, NarrowAndFlatFrames) {
 
 TEST_F(TextScreen, TextsRunOnIntoTheNextRowAndEmptyOnesWriteNothing) {
     auto before = screen();
-    put_text(5, 5, "", 0x70);
+    draw_text(5, 5, "", 0x70);
     EXPECT_EQ(screen(), before);
-    put_text(0, 78, "abc", 0x1E);
+    draw_text(0, 78, "abc", 0x1E);
     EXPECT_EQ('a', ch_at(0, 78));
     EXPECT_EQ('b', ch_at(0, 79));
     EXPECT_EQ('c', ch_at(1, 0));
@@ -130,7 +130,7 @@ TEST_F(TextScreen, TextsRunOnIntoTheNextRowAndEmptyOnesWriteNothing) {
 }
 
 TEST_F(TextScreen, OnlyTheAttributesLowByteIsWritten) {
-    put_text(3, 3, "x", 0x1234);
+    draw_text(3, 3, "x", 0x1234);
     draw_box(10, 10, 12, 12, 0x0F56);
     EXPECT_EQ(0x34, attr_at(3, 3));
     EXPECT_EQ(0x56, attr_at(11, 11));
@@ -138,7 +138,7 @@ TEST_F(TextScreen, OnlyTheAttributesLowByteIsWritten) {
 
 TEST_F(TextScreen, DrawsWhereTheTextPageIs) {
     text_page = FarPtr{0x1000, 0xB000};
-    put_text(0, 0, "m", 0x07);
+    draw_text(0, 0, "m", 0x07);
     EXPECT_EQ('m', host_video_memory[0x1000]);
 }
 

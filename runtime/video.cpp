@@ -1,4 +1,4 @@
-#include "mixer/screen/video_bios.h"
+#include "runtime/video.h"
 
 #include "runtime/regs.h"
 
@@ -21,27 +21,23 @@ CursorState read_cursor() {
     r.ah = 0x03;
     r.bh = 0;
     intcall(0x10, &r, &r);
-    return CursorState{r.dh, r.dl, r.ch, r.cl};
+    return CursorState{r.dx, r.cx};
 }
 
-void place_cursor(uint8_t row, uint8_t column) {
+void place_cursor(uint16_t position) {
     Regs r = regs_init();
     r.ah = 0x02;
     r.bh = 0;
-    r.dh = row;
-    r.dl = column;
+    r.dx = position;
     intcall(0x10, &r, &r);
 }
 
-void set_cursor_shape(uint8_t start_line, uint8_t end_line) {
+void set_cursor_shape(uint16_t shape) {
     Regs r = regs_init();
     r.ah = 0x01;
-    r.ch = start_line;
-    r.cl = end_line;
+    r.cx = shape;
     intcall(0x10, &r, &r);
 }
-
-void hide_text_cursor() { set_cursor_shape(0x27, 0x07); }
 
 bool monochrome_display() {
     Regs r = regs_init();
