@@ -19,27 +19,6 @@
 #pragma once
 #include "runtime/intstub.h"
 
-// The generic entry, shared by the variants: the same code as RT_INT_STUB.
-#define RT_STUB_ENTER_BODY(body, prev) \
-    "  pushw %ds\n"                    \
-    "  pushl %eax\n"                   \
-    "  movl $" #body                   \
-    ", %eax\n"                         \
-    "  calll rt_int_common\n"          \
-    "  cmpb $0, %cs:rt_chain_flag\n"   \
-    "  popl %eax\n"                    \
-    "  popw %ds\n"                     \
-    "  jne 9f\n"                       \
-    "  iretw\n"                        \
-    "9: ljmpw *%cs:" #prev "\n"
-
-#define RT_STUB_BEGIN(name)                               \
-    extern "C" void name();                               \
-    asm(".pushsection .text." #name ",\"ax\",@progbits\n"    \
-        ".code16gcc\n"                                       \
-        ".globl " #name "\n"                                 \
-        #name ":\n"
-
 // Enters the body only while `quiet` is 0 and `wanted` is not 0; otherwise
 // calls `prev` as an interrupt (flags pushed, far call) and returns. For a
 // hardware interrupt whose previous handler must always run.

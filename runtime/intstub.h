@@ -51,24 +51,29 @@ extern uint32_t rt_int_stack_top;
     static_assert(sizeof(object) == (bytes), #object " must be " #bytes " bytes wide: a stub reads it so");
 #define RT_STUB_EXPECT_PREV(prev) RT_STUB_EXPECT_SIZE(prev, 4)
 
-#define RT_INT_STUB(name, body, prev)    \
-    RT_STUB_EXPECT_PREV(prev)            \
-    extern "C" void name();              \
-    asm(".pushsection .text." #name      \
-        ",\"ax\",@progbits\n"            \
-        ".code16gcc\n"                   \
-        ".globl " #name "\n" #name       \
-        ":\n"                            \
-        "  pushw %ds\n"                  \
-        "  pushl %eax\n"                 \
-        "  movl $" #body                 \
-        ", %eax\n"                       \
-        "  calll rt_int_common\n"        \
-        "  cmpb $0, %cs:rt_chain_flag\n" \
-        "  popl %eax\n"                  \
-        "  popw %ds\n"                   \
-        "  jne 1f\n"                     \
-        "  iretw\n"                      \
-        "1: ljmpw *%cs:" #prev           \
-        "\n"                             \
-        ".popsection\n");
+// The entry into the body and the way out, which every stub ends with
+// (runtime/hookstub.h has the variants with a fast path before it).
+#define RT_STUB_ENTER_BODY(body, prev) \
+    "  pushw %ds\n"                    \
+    "  pushl %eax\n"                   \
+    "  movl $" #body                   \
+    ", %eax\n"                         \
+    "  calll rt_int_common\n"          \
+    "  cmpb $0, %cs:rt_chain_flag\n"   \
+    "  popl %eax\n"                    \
+    "  popw %ds\n"                     \
+    "  jne 9f\n"                       \
+    "  iretw\n"                        \
+    "9: ljmpw *%cs:" #prev "\n"
+
+#define RT_STUB_BEGIN(name)                               \
+    extern "C" void name();                               \
+    asm(".pushsection .text." #name ",\"ax\",@progbits\n" \
+        ".code16gcc\n"                                    \
+        ".globl " #name "\n" #name ":\n"
+
+#define RT_INT_STUB(name, body, prev) \
+    RT_STUB_EXPECT_PREV(prev)         \
+    RT_STUB_BEGIN(name)               \
+    RT_STUB_ENTER_BODY(body, prev)    \
+    ".popsection\n");

@@ -10,7 +10,7 @@ constexpr uint8_t MODE_MONO_TEXT = 7;
 // as the BIOS takes it in DX.
 constexpr uint16_t screen_pos(uint8_t row, uint8_t column) { return (uint16_t)((row << 8) | column); }
 
-struct CursorState {  // page 0, as function 03h gives it
+struct CursorState {    // page 0, as function 03h gives it
     uint16_t position;  // a screen_pos word (DX)
     uint16_t shape;     // start line in the high byte, end line in the low (CX)
 };

@@ -29,6 +29,8 @@ void adc_test_tick(uint16_t counter) {
         uint16_t at = cell_offset(ADC_TEST_ROW, adc_mark_column(sample));
         uint8_t attribute = adc_mark_attribute(counter);
         // The mark goes in while the display is not reading the buffer.
+        // Not a save-and-restore pair: the step ends with interrupts
+        // enabled on both paths, whatever they were on entry.
         cli();
         while ((inb(COLOUR_STATUS_PORT) & 1) == 0) {
         }

@@ -10,16 +10,25 @@
 #include "mixer/screen/keyboard.h"
 #include "mixer/screen/mouse.h"
 #include "mixer/screen/text_screen.h"
+#include "runtime/video.h"
 
 int16_t current_item;
+
+// The rest of the window's state is its own. These three keep external
+// names only because the system tests read them by name from the program.
 uint16_t exit_requested;
 uint16_t pass_count;
+uint16_t menu_has_mouse;
+
+namespace {
+
 uint16_t credit_pending = 1;
 int32_t title_swap_deadline;
 uint16_t title_swap_done;
 uint16_t mono_adapter;
-uint16_t menu_has_mouse;
 CursorState saved_cursor;
+
+}  // namespace
 
 namespace {
 
@@ -48,6 +57,9 @@ void start_current_entry() {
 }
 
 void draw_window() {
+    // Twice over the whole screen: the first frame, black on black, blanks
+    // the interrupted program's screen at once; the window's blue then goes
+    // over it. A person watching sees the screen cleared, then the window.
     draw_box(0, 0, 24, 79, 0x00);
     draw_box(0, 0, 24, 79, 0x01);
     if (mono_adapter == 0) {

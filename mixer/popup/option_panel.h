@@ -13,14 +13,14 @@ struct PanelOption {
     // The hot letter's column. The letter shown there, in either case, is
     // the option's hot key.
     int16_t hot_column;
-    uint8_t group;  // the panel's first or second group of options
-    uint8_t value;  // the option's bits in the register (or the value of the switch)
-    uint8_t code;   // one more key that chooses the option (an arrow's scan code), 0 for none
+    uint8_t group = 0;  // the panel's first or second group of options
+    uint8_t value;      // the option's bits in the register (or the value of the switch)
+    uint8_t code = 0;   // one more key that chooses the option (an arrow's scan code), 0 for none
     // Up and Down choose this option from the option of its group with this
     // value, so they step through the group with wrap-around.
-    uint8_t up_from, down_from;
+    uint8_t up_from = NO_VALUE, down_from = NO_VALUE;
     int16_t zone_left, zone_right;  // columns that answer a click on `row`
-    bool button;                    // drawn on a framed button
+    bool button = true;             // drawn on a framed button
 };
 
 // A frame around the second group, with its title on the top edge.
@@ -47,7 +47,7 @@ struct OptionPanel {
     bool park_before_key;  // the pointer goes to the corner before a key is read
     const PanelOption* options;
     uint8_t option_count;
-    const GroupFrame* second_group;  // drawn before the second group's options, or null
+    const GroupFrame* second_group = nullptr;  // drawn before the second group's options, or null
 };
 
 #ifdef TAM_DOS

@@ -111,6 +111,10 @@ extern "C" int kbd_body(IntFrame* f) {
     in_popup = 1;
     call_prev_irq(&prev_int09, f);  // the BIOS does the controller work
     discard_one_key();
+    // No STI, unlike the timer path: the pop-up runs with interrupts as
+    // INT 09h entered, disabled, until a BIOS or DOS service it calls
+    // enables them (the keyboard BIOS does while it waits for a key).
+    // in_popup, set above, keeps a nested hot key out either way.
     popup();
     in_popup = 0;
     return RT_IRET;

@@ -11,10 +11,14 @@ namespace {
 
 constexpr uint8_t IRET_OPCODE = 0xCF;
 
+// What the last mou_driver_found saw; the vector does not change while a
+// pop-up runs, so the calls need not ask DOS for it each time.
+bool driver_present;
+
 // One driver call. Without a driver nothing is called and every output is 0.
 Regs mouse_call(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     Regs r = regs_init();  // all outputs 0 when no driver answers
-    if (!mou_driver_found()) return r;
+    if (!driver_present) return r;
     r.ax = function;
     r.bx = bx;
     r.cx = cx;
@@ -27,8 +31,8 @@ Regs mouse_call(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx
 
 bool mou_driver_found() {
     FarPtr v = dos_get_vector(0x33);
-    if (v.seg == 0 && v.off == 0) return false;
-    return far_read8(v.seg, v.off) != IRET_OPCODE;
+    driver_present = !(v.seg == 0 && v.off == 0) && far_read8(v.seg, v.off) != IRET_OPCODE;
+    return driver_present;
 }
 
 uint16_t mou_reset() { return mouse_call(0x00).ax; }
@@ -66,7 +70,7 @@ void mou_save_state() { mouse_call(0x16, 0, 0, (uint16_t)(uintptr_t)mou_state); 
 void mou_restore_state() { mouse_call(0x17, 0, 0, (uint16_t)(uintptr_t)mou_state); }
 
 void mou_keep_driver_state() {
-    if (!mou_driver_found()) return;
+    if (!driver_present) return;
     mou_state_bytes = mou_state_size();
     if (mou_state_bytes < MOUSE_STATE_BYTES) mou_save_state();
 }

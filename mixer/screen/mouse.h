@@ -1,6 +1,6 @@
-// The mouse driver, through INT 33h. Every operation first makes sure a
-// driver is there; without one it does nothing and reports zeros, so the
-// pop-up works with the keyboard alone.
+// The mouse driver, through INT 33h. mou_driver_found looks for a driver at
+// the start of every pop-up; without one every other operation does nothing
+// and reports zeros, so the pop-up works with the keyboard alone.
 //
 // Positions are the driver's units for the 80 x 25 text screen: 8 per
 // column and 8 per row.
@@ -31,6 +31,7 @@ extern uint16_t mou_state_bytes;
 
 #ifdef TAM_DOS
 // A driver is there: the INT 33h vector is set and does not point at IRET.
+// The answer holds for every call after it, until it is asked again.
 bool mou_driver_found();
 
 uint16_t mou_reset();  // FFFFh when a mouse answered

@@ -90,20 +90,20 @@ const char* const port_not_found_box[NOT_FOUND_LINES] = {"Hardware card cannot b
 int16_t test_port_value(int16_t port) { return (int16_t)test_port((uint16_t)port); }
 
 const SetupStep port_step = {
-    port_menu,
-    5,
-    port_values,
-    1,
-    port_scan,
-    2,
-    "~Testing I/O Address %X Hex",
-    "If another adaptor card on the system uses the same I/O address,",
-    PORT_ADVICE,
-    port_error_box,
-    port_not_found_box,
-    "Base I/O address is at %03X Hex.",
-    test_port_value,
-    0,
+    .menu = port_menu,
+    .menu_lines = 5,
+    .values = port_values,
+    .default_option = 1,
+    .scan_order = port_scan,
+    .scan_count = 2,
+    .testing_title = "~Testing I/O Address %X Hex",
+    .testing_warning = "If another adaptor card on the system uses the same I/O address,",
+    .advice = PORT_ADVICE,
+    .error_box = port_error_box,
+    .not_found_box = port_not_found_box,
+    .result_format = "Base I/O address is at %03X Hex.",
+    .test = test_port_value,
+    .failed = 0,
 };
 
 // ---- interrupt line ----
@@ -130,20 +130,20 @@ const char* const irq_not_found_box[NOT_FOUND_LINES] = {"Interrupt cannot be det
                                                         SUPPORT_SECOND};
 
 const SetupStep irq_step = {
-    irq_menu,
-    7,
-    irq_values,
-    3,
-    irq_scan,
-    4,
-    "~Testing Interrupt %d",
-    "If another adaptor card on the system uses the same interrupt,",
-    IRQ_ADVICE,
-    irq_error_box,
-    irq_not_found_box,
-    "Interrupt is at interrupt %d.",
-    test_irq,
-    0,
+    .menu = irq_menu,
+    .menu_lines = 7,
+    .values = irq_values,
+    .default_option = 3,
+    .scan_order = irq_scan,
+    .scan_count = 4,
+    .testing_title = "~Testing Interrupt %d",
+    .testing_warning = "If another adaptor card on the system uses the same interrupt,",
+    .advice = IRQ_ADVICE,
+    .error_box = irq_error_box,
+    .not_found_box = irq_not_found_box,
+    .result_format = "Interrupt is at interrupt %d.",
+    .test = test_irq,
+    .failed = 0,
 };
 
 // ---- DMA channel ----
@@ -170,20 +170,20 @@ const char* const dma_not_found_box[NOT_FOUND_LINES] = {"DMA Channel cannot be d
                                                         SUPPORT_SECOND};
 
 const SetupStep dma_step = {
-    dma_menu,
-    6,
-    dma_values,
-    2,
-    dma_scan,
-    3,
-    "~Testing DMA Channel %d",
-    "If another adaptor card on the system uses the same DMA channel,",
-    DMA_ADVICE,
-    dma_error_box,
-    dma_not_found_box,
-    "DMA Channel is at channel %d.",
-    test_dma,
-    -1,
+    .menu = dma_menu,
+    .menu_lines = 6,
+    .values = dma_values,
+    .default_option = 2,
+    .scan_order = dma_scan,
+    .scan_count = 3,
+    .testing_title = "~Testing DMA Channel %d",
+    .testing_warning = "If another adaptor card on the system uses the same DMA channel,",
+    .advice = DMA_ADVICE,
+    .error_box = dma_error_box,
+    .not_found_box = dma_not_found_box,
+    .result_format = "DMA Channel is at channel %d.",
+    .test = test_dma,
+    .failed = -1,
 };
 
 // One candidate: its testing box, then its test.

@@ -134,6 +134,10 @@ int save_text_file(const char* path, TextBuffer& text) {
     const bool maybe_created = !created && ignored();
     bool written = false;
     if (created) {
+        // Created and closed at once: closing makes DOS write the new,
+        // empty entry (normal attributes) to the disk before any of the
+        // text is written; the text then goes through an ordinary
+        // read-write open of that file.
         dos_close(handle);
         if (dos_open(path, OPEN_READ_WRITE, &handle)) {
             written = write_text(handle, text.text ? text.text : "");

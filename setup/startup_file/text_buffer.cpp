@@ -142,6 +142,8 @@ int insert_line(TextBuffer& buffer, const char* line, const char* anchor, Insert
     const char* prefix = "";
     if (point > 0) {
         unsigned char before = (unsigned char)text[point - 1];
+        // 8Ah and 8Dh are LF and CR with bit 7 set, as some word processors
+        // store the end of a line: a line ends there too.
         if (before != '\n' && before != '\r' && before != 0x8A && before != 0x8D) prefix = "\n";
     }
     return splice(buffer, point, 0, prefix, rt_strlen(prefix), line, rt_strlen(line));
