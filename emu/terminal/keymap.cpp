@@ -91,8 +91,9 @@ Translation from_code(std::string_view name) {
         // Terminals number the modified function keys on: F13-F24 with
         // Shift, F25-F36 with Ctrl, F37-F48 with both, F49-F60 with Alt.
         constexpr int kGroups[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift};
-        int key = (*n - 1) % 12 + 1;
-        return press("F" + std::to_string(key), kGroups[(*n - 1) / 12]);
+        constexpr const char* kKeys[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                         "F7", "F8", "F9", "F10", "F11", "F12"};
+        return press(kKeys[(*n - 1) % 12], kGroups[(*n - 1) / 12]);
     }
     for (const auto& m : kModifiedCodes) {
         std::string_view prefix = m.prefix;
@@ -203,9 +204,9 @@ Translation translate_sequence(std::string_view seq) {
 }
 
 Translation translate(const TerminalKey& key, bool alt) {
-    if (!key.function && key.ch == kQuitChar) {
+    if (!key.function && key.ch == kPromptChar) {
         Translation t;
-        t.action = Translation::Action::Quit;
+        t.action = Translation::Action::Prompt;
         return t;
     }
     Translation t = key.function ? from_code(key.name) : from_char(key.ch);

@@ -27,13 +27,14 @@ struct TerminalKey {
     static TerminalKey code(std::string n) { return {true, 0, std::move(n)}; }
 };
 
-// The key that ends the emulator: Ctrl-] (a control character every
-// terminal sends and no DOS program here listens for).
-constexpr std::uint32_t kQuitChar = 0x1D;
-constexpr const char* kQuitKeyText = "Ctrl-]";
+// The emulator's own key: Ctrl-] (a control character every terminal sends
+// and no DOS program here listens for). It opens the key prompt (see
+// key_prompt.h); pressed again there, it ends the emulator.
+constexpr std::uint32_t kPromptChar = 0x1D;
+constexpr const char* kPromptKeyText = "Ctrl-]";
 
 struct Translation {
-    enum class Action { Ignore, Quit, Press };
+    enum class Action { Ignore, Prompt, Press };
     Action action = Action::Ignore;
     KeyCombo combo;  // for Press: the modifiers held while the key is pressed
 };

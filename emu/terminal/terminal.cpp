@@ -24,7 +24,9 @@
 #include "emu/keyboard.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
+#include "emu/terminal/key_prompt.h"
 #include "emu/terminal/keymap.h"
+#include "emu/terminal/layout.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
 #include "emu/testpc.h"
@@ -55,8 +57,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 25, kColumns = 80;
-constexpr int kStatusRow = kRows, kMixerRow = kRows + 1;
+constexpr int kRows = Layout::kRows, kColumns = Layout::kColumns;
+// How long the status line tells what the key prompt did.
+constexpr std::uint64_t kMessageMs = 4000;
 // How often the screen is brought up to date, and the longest slice of
 // virtual time run between two looks at the keyboard.
 constexpr auto kFrame = std::chrono::milliseconds(25);
@@ -96,6 +99,7 @@ class Session {
     // ---- input -------------------------------------------------------------
     void read_input();
     void take_key(const TerminalKey& key, bool alt);
+    void take_prompt_key(const TerminalKey& key, bool alt);
     void take_sequence(wchar_t first);
     void take_mouse();
     void take_mouse_event(MouseDriver& driver, const MEVENT& ev);
@@ -103,6 +107,8 @@ class Session {
 
     // ---- output ------------------------------------------------------------
     void draw();
+    void update_layout();
+    bool cursor_shown() const;
     void draw_text_screen();
     void draw_graphics_screen();
     void draw_status();
@@ -118,8 +124,14 @@ class Session {
     bool mouse_motion_ = false;
     ColourDepth depth_ = ColourDepth::None;
     bool quit_ = false;
+    KeyPrompt prompt_;
+    std::string message_;  // what the key prompt did, shown until `message_until_`
+    std::uint64_t message_until_ = 0;
 
-    // What the terminal shows of the PC's screen, to write only what changed.
+    // Where the PC's screen and the lines below it go on the terminal.
+    Layout layout_ = layout_for(0, 0, -1, -1, false);
+    // What the terminal shows of the PC's screen, by terminal row and
+    // column, to write only what changed.
     std::array<Cell, kRows * kColumns> shadow_{};
     std::array<bool, kRows * kColumns> shadow_valid_{};
     bool showing_graphics_ = false;
@@ -292,22 +304,46 @@ void Session::take_sequence(wchar_t first) {
         take_key(TerminalKey::character(std::uint32_t(first)), true);
         return;
     }
+    if (prompt_.is_open()) return;  // cursor and function keys do nothing there
     Translation t = translate_sequence(seq);
     if (t.action == Translation::Action::Press) m_.keyboard().send(combo_bytes(t.combo));
 }
 
 void Session::take_key(const TerminalKey& key, bool alt) {
+    if (prompt_.is_open()) {
+        take_prompt_key(key, alt);
+        return;
+    }
     Translation t = translate(key, alt);
     switch (t.action) {
     case Translation::Action::Ignore:
         break;
-    case Translation::Action::Quit:
-        quit_ = true;
+    case Translation::Action::Prompt:
+        prompt_.open();
+        message_.clear();
         break;
     case Translation::Action::Press:
         m_.keyboard().send(combo_bytes(t.combo));
         break;
     }
+}
+
+void Session::take_prompt_key(const TerminalKey& key, bool alt) {
+    KeyPrompt::Outcome out = prompt_.take(key, alt);
+    switch (out.action) {
+    case KeyPrompt::Outcome::Action::None:
+        return;
+    case KeyPrompt::Outcome::Action::Quit:
+        quit_ = true;
+        return;
+    case KeyPrompt::Outcome::Action::Press:
+        for (const auto& combo : out.keys) m_.keyboard().send(combo_bytes(combo));
+        break;
+    case KeyPrompt::Outcome::Action::Closed:
+        break;
+    }
+    message_ = out.message;
+    message_until_ = wall_ms() + kMessageMs;
 }
 
 void Session::take_mouse() {
@@ -323,7 +359,10 @@ void Session::take_mouse() {
 }
 
 void Session::take_mouse_event(MouseDriver& driver, const MEVENT& ev) {
-    const int col = std::clamp(ev.x, 0, kColumns - 1), row = std::clamp(ev.y, 0, kRows - 1);
+    // The terminal's cell as a cell of the PC's screen, by the layout.
+    if (layout_.pc_rows.empty()) return;
+    const int col = std::clamp(ev.x + layout_.first_column, 0, kColumns - 1);
+    const int row = layout_.pc_rows[std::size_t(std::clamp(ev.y, 0, int(layout_.pc_rows.size()) - 1))];
     // Driver units: the screen is 640 wide; text rows are 8 high, graphics
     // rows as high as the mode's picture makes them.
     VideoBios& v = m_.video();
@@ -376,21 +415,24 @@ void Session::draw_text_screen() {
     VideoBios& v = m_.video();
     const int page = v.active_page();
     const int cols = std::min(v.columns(), kColumns), rows = std::min(v.rows(), kRows);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
+    for (int y = 0; y < int(layout_.pc_rows.size()); ++y) {
+        const int r = layout_.pc_rows[std::size_t(y)];
+        for (int x = 0; x < layout_.columns; ++x) {
+            const int c = layout_.first_column + x;
             Cell cell = (r < rows && c < cols) ? v.cell(r, c, page) : Cell{' ', 0x07};
-            std::size_t i = std::size_t(r) * kColumns + std::size_t(c);
+            std::size_t i = std::size_t(y) * kColumns + std::size_t(x);
             if (shadow_valid_[i] && shadow_[i] == cell) continue;
             shadow_[i] = cell;
             shadow_valid_[i] = true;
-            put_cell(r, c, cell.ch, cell.attr);
+            put_cell(y, x, cell.ch, cell.attr);
         }
-    auto [start, end] = v.cursor_shape();
+    }
     auto [crow, ccol] = v.cursor(page);
-    (void)end;
-    const bool shown = (start & 0x20) == 0 && crow < rows && ccol < cols;
+    const int y = cursor_shown() ? layout_.terminal_row(crow) : -1;
+    const int x = ccol - layout_.first_column;
+    const bool shown = y >= 0 && x >= 0 && x < layout_.columns;
     curs_set(shown ? 1 : 0);
-    if (shown) move(crow, ccol);
+    if (shown) move(y, x);
 }
 
 void Session::draw_graphics_screen() {
@@ -417,20 +459,21 @@ void Session::draw_graphics_screen() {
                 row24[i] = seen[i];
         }
     }
-    for (int r = 0; r < kRows; ++r) {
+    for (int y = 0; y < int(layout_.pc_rows.size()); ++y) {
+        const int r = layout_.pc_rows[std::size_t(y)];
         std::string text = r == 24 ? row24 : lines[std::size_t(r)];
         const int left = r == 24 ? 0 : std::max(0, (kColumns - int(text.size())) / 2);
         // The placeholder in grey on blue, row 24 as white on black.
         const std::uint8_t attr = r == 24 ? 0x0F : 0x17;
-        for (int c = 0; c < kColumns; ++c) {
-            const int k = c - left;
+        for (int x = 0; x < layout_.columns; ++x) {
+            const int k = layout_.first_column + x - left;
             std::uint8_t ch = (k >= 0 && k < int(text.size())) ? std::uint8_t(text[std::size_t(k)]) : ' ';
             Cell cell{ch, attr};
-            std::size_t i = std::size_t(r) * kColumns + std::size_t(c);
+            std::size_t i = std::size_t(y) * kColumns + std::size_t(x);
             if (shadow_valid_[i] && shadow_[i] == cell) continue;
             shadow_[i] = cell;
             shadow_valid_[i] = true;
-            put_cell(r, c, ch, attr);
+            put_cell(y, x, ch, attr);
         }
     }
     curs_set(0);
@@ -440,19 +483,25 @@ void Session::draw_status() {
     const short bar = pair_for(0, 7), mark = pair_for(15, 4);
     const attr_t bar_attr = depth_ == ColourDepth::None ? A_REVERSE : A_NORMAL;
     const attr_t mark_attr = depth_ == ColourDepth::None ? (A_BOLD | A_UNDERLINE) : A_BOLD;
-    const int status_row = std::min(kStatusRow, std::max(0, LINES - 2));
-    const int mixer_row = std::min(kMixerRow, std::max(0, LINES - 1));
+    const int status_row = layout_.status_row, mixer_row = layout_.mixer_row;
+    if (status_row < 0) return;
 
-    std::string left = std::string(" ") + kQuitKeyText + " quits the emulator ";
-    std::string right;
-    if (m_.faulted()) {
-        right = " The machine stopped: " + m_.fault()->message + " ";
+    std::string line;
+    if (prompt_.is_open()) {
+        line = prompt_.line();
     } else {
-        right = " mode " + hex2(m_.video().mode());
-        if (speed_ < 95) right += ", speed " + std::to_string(speed_) + "%";
-        right += "  drive C: " + pc_.drive_c().string() + " ";
+        line = std::string(" ") + kPromptKeyText + ": quit or press a key |";
+        if (!message_.empty() && wall_ms() < message_until_) line += " " + message_ + " |";
+        if (const std::string notice = layout_.notice(); !notice.empty()) line += " " + notice + " |";
+        if (m_.faulted()) {
+            line += " The machine stopped: " + m_.fault()->message + " ";
+        } else {
+            line += " mode " + hex2(m_.video().mode());
+            // The share of real time the machine kept up with over the last second.
+            if (speed_ < 95) line += ", speed " + std::to_string(speed_) + "%";
+            line += "  drive C: " + pc_.drive_c().string() + " ";
+        }
     }
-    std::string line = left + "|" + right;
     if (line.size() < std::size_t(kColumns))
         line.resize(std::size_t(kColumns), ' ');
     else
@@ -461,6 +510,7 @@ void Session::draw_status() {
     clrtoeol();
     put_text(status_row, 0, line, bar_attr, bar);
 
+    if (mixer_row < 0) return;
     if (auto* card = m_.find_part<SoundCard>())
         mixer_.update(card->mixer().regs(), wall_ms());
     else
@@ -477,12 +527,37 @@ void Session::draw_status() {
     }
 }
 
+bool Session::cursor_shown() const {
+    VideoBios& v = m_.video();
+    if (!v.text_mode()) return false;
+    auto [start, end] = v.cursor_shape();
+    (void)end;
+    auto [row, col] = v.cursor(v.active_page());
+    return (start & 0x20) == 0 && row < std::min(v.rows(), kRows) && col < std::min(v.columns(), kColumns);
+}
+
+void Session::update_layout() {
+    int row = -1, col = -1;
+    if (cursor_shown()) {
+        auto [r, c] = m_.video().cursor(m_.video().active_page());
+        row = r;
+        col = c;
+    }
+    Layout l = layout_for(LINES, COLS, row, col, prompt_.is_open());
+    if (l == layout_) return;
+    // Another part of the screen in other places: all of it again.
+    layout_ = std::move(l);
+    erase();
+    invalidate();
+}
+
 void Session::draw() {
     const bool graphics = !m_.video().text_mode();
     if (graphics != showing_graphics_) {
         showing_graphics_ = graphics;
         invalidate();
     }
+    update_layout();
     // The status lines first: the cursor is left where the PC has it.
     draw_status();
     if (graphics)
@@ -495,7 +570,12 @@ void Session::draw() {
 // ---- the run --------------------------------------------------------------------
 
 int Session::run() {
-    if (fresh_drive_ && !pc_.read_file("AUTOEXEC.BAT")) pc_.write_file("AUTOEXEC.BAT", kAutoexec);
+    if (fresh_drive_ && !pc_.read_file("AUTOEXEC.BAT")) {
+        std::string autoexec = kAutoexec;
+        if (pc_.read_file("GFXDEMO.COM"))
+            autoexec += "ECHO GFXDEMO 12 draws a graphics picture; ALT-1 there opens the function line.\r\n";
+        pc_.write_file("AUTOEXEC.BAT", autoexec);
+    }
     if (!open_terminal()) {
         std::cerr << "tam-emu: cannot use this terminal (TERM="
                   << (std::getenv("TERM") ? std::getenv("TERM") : "")

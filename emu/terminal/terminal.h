@@ -1,8 +1,10 @@
 // tam-emu on a terminal: the emulated PC's screen in the terminal, the
 // terminal's keys and mouse into the PC, until the quit key.
 //
-// Below the 80 x 25 screen a status line names the quit key and a second
-// line shows the sound card's mixer registers as they change. Graphics
+// Below the 80 x 25 screen a status line names the key prompt (Ctrl-]:
+// a key by name, or Ctrl-] again to quit) and a second line shows the sound
+// card's mixer registers as they change; a smaller terminal shows what fits
+// and says so (layout.h) and follows its size as it changes. Graphics
 // modes show a placeholder with the text of row 24 (where the pop-up puts
 // its function line). The machine runs in virtual time as always, in
 // slices paced to the wall clock, so the guest runs at its own speed and

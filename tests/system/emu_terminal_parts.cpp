@@ -1,6 +1,7 @@
 // The pieces of tam-emu's terminal mode that need no terminal: what the
 // terminal's keys become on the PC keyboard, how attributes look, the
-// mixer line and the text read off a graphics screen.
+// mixer line, the text read off a graphics screen, where the screen goes
+// on a terminal of any size and the key prompt.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +15,9 @@
 #include "emu/machine.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
+#include "emu/terminal/key_prompt.h"
 #include "emu/terminal/keymap.h"
+#include "emu/terminal/layout.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
 #include "emu/testpc.h"
@@ -137,10 +140,10 @@ TEST(TerminalKeys, AltOneReachesTheKeyboardAsAltHeldWithOne) {
     EXPECT_EQ(emu::combo_bytes(t.combo), (std::vector<std::uint8_t>{0x38, 0x02, 0x82, 0xB8}));
 }
 
-TEST(TerminalKeys, CtrlRightBracketQuitsWithOrWithoutAlt) {
+TEST(TerminalKeys, CtrlRightBracketOpensTheKeyPromptWithOrWithoutAlt) {
     for (bool alt : {false, true})
-        EXPECT_EQ(emu::terminal::translate(TerminalKey::character(emu::terminal::kQuitChar), alt).action,
-                  Translation::Action::Quit);
+        EXPECT_EQ(emu::terminal::translate(TerminalKey::character(emu::terminal::kPromptChar), alt).action,
+                  Translation::Action::Prompt);
 }
 
 TEST(TerminalKeys, WhatTheUsKeyboardCannotTypeIsDropped) {
@@ -154,6 +157,151 @@ TEST(TerminalKeys, WhatTheUsKeyboardCannotTypeIsDropped) {
 
 using emu::terminal::ColourDepth;
 using emu::terminal::look_of;
+
+// ---- the layout on terminals of every size ----------------------------------------
+
+std::vector<int> rows(int from, int to) {
+    std::vector<int> v;
+    for (int r = from; r <= to; ++r) v.push_back(r);
+    return v;
+}
+std::vector<int> join(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct LayoutCase {
+    int lines, cols, cursor_row, cursor_col;
+    bool prompt;
+    std::vector<int> pc_rows;
+    int first_column, columns, status_row, mixer_row;
+    const char* notice;  // empty: nothing is left out
+};
+
+TEST(TerminalLayout, ASmallTerminalDropsTheLinesBelowFirstThenKeepsTheCursorsRowAndRow24) {
+    using emu::terminal::layout_for;
+    const LayoutCase cases[] = {
+        // Room for all, and more.
+        {27, 80, 3, 10, false, rows(0, 24), 0, 80, 25, 26, ""},
+        {40, 132, 3, 10, false, rows(0, 24), 0, 80, 25, 26, ""},
+        // The mixer line goes first, then the status line.
+        {26, 80, 3, 10, false, rows(0, 24), 0, 80, 25, -1, "80 x 27 shows the mixer line too"},
+        {25, 80, 3, 10, false, rows(0, 24), 0, 80, -1, -1, "80 x 27 shows the mixer line too"},
+        // The key prompt needs the status line back.
+        {25, 80, 3, 10, true, rows(1, 24), 0, 80, 24, -1, "rows 1-24 of 25 shown, 80 x 27 shows all"},
+        // 80 x 24: the bottom rows with the cursor, or without one.
+        {24, 80, 12, 10, false, rows(2, 24), 0, 80, 23, -1, "rows 2-24 of 25 shown, 80 x 27 shows all"},
+        {24, 80, -1, -1, false, rows(2, 24), 0, 80, 23, -1, "rows 2-24 of 25 shown, 80 x 27 shows all"},
+        // The cursor near the top: its rows, and row 24 under them.
+        {24, 80, 0, 4, false, join(rows(0, 21), {24}), 0, 80, 23, -1,
+         "rows 0-21 and 24 of 25 shown, 80 x 27 shows all"},
+        {12, 80, 5, 0, false, join(rows(0, 9), {24}), 0, 80, 11, -1,
+         "rows 0-9 and 24 of 25 shown, 80 x 27 shows all"},
+        {12, 80, 11, 0, false, join(rows(2, 11), {24}), 0, 80, 11, -1,
+         "rows 2-11 and 24 of 25 shown, 80 x 27 shows all"},
+        // Narrow: the columns up to the cursor's, with the status line.
+        {30, 60, 3, 70, false, rows(0, 24), 11, 60, 25, 26,
+         "rows 0-24 of 25, columns 11-70 of 80 shown, 80 x 27 shows all"},
+        {30, 60, 3, 10, false, rows(0, 24), 0, 60, 25, 26,
+         "rows 0-24 of 25, columns 0-59 of 80 shown, 80 x 27 shows all"},
+        // Next to nothing.
+        {2, 80, 0, 0, false, {24}, 0, 80, 1, -1, "row 24 of 25 shown, 80 x 27 shows all"},
+        {1, 80, 0, 0, false, {}, 0, 80, 0, -1, "no row of 25 shown, 80 x 27 shows all"},
+        {0, 0, 0, 0, false, {}, 0, 0, -1, -1, "no row of 25, no column shown, 80 x 27 shows all"},
+    };
+    for (const auto& c : cases) {
+        const auto l = layout_for(c.lines, c.cols, c.cursor_row, c.cursor_col, c.prompt);
+        const std::string where = std::to_string(c.cols) + " x " + std::to_string(c.lines) + ", cursor " +
+                                  std::to_string(c.cursor_row) + "," + std::to_string(c.cursor_col);
+        EXPECT_EQ(l.pc_rows, c.pc_rows) << where;
+        EXPECT_EQ(l.first_column, c.first_column) << where;
+        EXPECT_EQ(l.columns, c.columns) << where;
+        EXPECT_EQ(l.status_row, c.status_row) << where;
+        EXPECT_EQ(l.mixer_row, c.mixer_row) << where;
+        EXPECT_EQ(l.notice(), c.notice) << where;
+        // Never the same row twice, and always in screen order.
+        for (std::size_t i = 1; i < l.pc_rows.size(); ++i) EXPECT_LT(l.pc_rows[i - 1], l.pc_rows[i]) << where;
+        if (c.cursor_row >= 0 && l.pc_rows.size() >= 2) {
+            EXPECT_GE(l.terminal_row(c.cursor_row), 0) << where;
+        }
+    }
+}
+
+// ---- the key prompt -----------------------------------------------------------------
+
+using emu::terminal::KeyPrompt;
+
+KeyPrompt::Outcome type_into(KeyPrompt& p, const std::string& text) {
+    KeyPrompt::Outcome last;
+    for (char ch : text) last = p.take(TerminalKey::character(std::uint8_t(ch)), false);
+    return last;
+}
+
+TEST(TerminalKeyPrompt, ANameAndEnterPressTheCombinationsTheTerminalCannotSend) {
+    struct Case {
+        const char* typed;  // Enter ends each
+        std::vector<std::string> pressed;
+    };
+    const Case cases[] = {
+        {"Ctrl+3\r", {"Ctrl+3"}},
+        {"ctrl+alt+1\r", {"Ctrl+Alt+1"}},
+        {"Alt+1  Enter\r", {"Alt+1", "Enter"}},
+        {"Ctrl+]\r", {"Ctrl+]"}},  // the prompt's own key, for the PC
+        {"Ctrl+Q3\x7f\x7f"
+         "3\r",
+         {"Ctrl+3"}},  // typing errors put right
+        {"F1\x08\x08"
+         "2\r",
+         {"2"}},
+    };
+    for (const auto& c : cases) {
+        KeyPrompt p;
+        p.open();
+        const auto out = type_into(p, c.typed);
+        ASSERT_EQ(out.action, KeyPrompt::Outcome::Action::Press) << c.typed;
+        ASSERT_EQ(out.keys.size(), c.pressed.size()) << c.typed;
+        for (std::size_t i = 0; i < c.pressed.size(); ++i)
+            EXPECT_EQ(emu::combo_bytes(out.keys[i]), bytes_of(c.pressed[i])) << c.typed;
+        EXPECT_FALSE(p.is_open());
+    }
+}
+
+TEST(TerminalKeyPrompt, CtrlRightBracketQuitsEscGoesBackAndAnUnknownNameIsSaid) {
+    using Action = KeyPrompt::Outcome::Action;
+    KeyPrompt p;
+    p.open();
+    EXPECT_NE(p.line().find("Ctrl+3"), std::string::npos) << p.line();
+    EXPECT_NE(p.line().find("Ctrl-] again quits"), std::string::npos) << p.line();
+    type_into(p, "Ctrl+");
+    EXPECT_NE(p.line().find("Ctrl+_"), std::string::npos) << p.line();
+    EXPECT_EQ(p.take(TerminalKey::character(emu::terminal::kPromptChar), false).action, Action::Quit);
+    EXPECT_FALSE(p.is_open());
+
+    for (bool alt : {false, true}) {
+        p.open();
+        type_into(p, "Ctrl+3");
+        // A lone Esc, or an Esc with a key behind it, goes back pressing nothing.
+        const auto out = p.take(TerminalKey::character(alt ? 'x' : 0x1B), alt);
+        EXPECT_EQ(out.action, Action::Closed);
+        EXPECT_TRUE(out.keys.empty());
+        EXPECT_FALSE(p.is_open());
+    }
+
+    p.open();
+    auto out = type_into(p, "Ctrl+3 Ctrl+Q3\r");
+    EXPECT_EQ(out.action, Action::Closed);
+    EXPECT_TRUE(out.keys.empty());  // none of them
+    EXPECT_NE(out.message.find("\"Ctrl+Q3\""), std::string::npos) << out.message;
+
+    p.open();
+    out = type_into(p, "\r");
+    EXPECT_EQ(out.action, Action::Closed);
+    EXPECT_TRUE(out.message.empty());
+    // Cursor keys and the like are no text.
+    p.open();
+    p.take(TerminalKey::code("KEY_UP"), false);
+    EXPECT_EQ(type_into(p, "\r").action, Action::Closed);
+}
 
 TEST(TerminalLooks, MonochromeAttributesBecomeUnderlineIntensityAndReverse) {
     struct Case {

@@ -15,7 +15,8 @@ namespace {
 using terminal_test::PtySession;
 using terminal_test::ScreenModel;
 
-// The terminal's rows 0-24 are the PC's screen; the two below are tam-emu's.
+// On a terminal of 27 rows or more, its rows 0-24 are the PC's screen; the
+// two below are tam-emu's.
 std::string status_line(const ScreenModel& s) { return s.row(25); }
 std::string mixer_line(const ScreenModel& s) { return s.row(26); }
 
@@ -27,7 +28,7 @@ TEST(TerminalSession, BootsToThePromptWithBothProgramsAndSaysHowToQuit) {
     ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
         return s.text().find("C:\\>") != std::string::npos &&
                s.text().find("Type TAM-SET") != std::string::npos &&
-               status_line(s).find("Ctrl-] quits the emulator") != std::string::npos &&
+               status_line(s).find("Ctrl-]: quit or press a key") != std::string::npos &&
                mixer_line(s).rfind("Mixer 04h=99", 0) == 0;
     })) << t.screen().text();
 
@@ -36,7 +37,12 @@ TEST(TerminalSession, BootsToThePromptWithBothProgramsAndSaysHowToQuit) {
     EXPECT_NE(t.screen().text().find("TAM-MIX  COM"), std::string::npos);
     EXPECT_NE(t.screen().text().find("C:\\>DIR"), std::string::npos);
 
-    t.send("\x1d");  // Ctrl-]
+    // Ctrl-] opens the key prompt, which says how to quit; Ctrl-] again quits.
+    t.send("\x1d");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("Ctrl-] again quits") != std::string::npos;
+    })) << t.screen().text();
+    t.send("\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -50,7 +56,7 @@ TEST(TerminalSession, TypedLinesReachTheProgramsWithShiftAndBackspace) {
             if (s.row(r).rfind("Hello, World! ", 0) == 0) return true;
         return false;
     })) << t.screen().text();
-    t.send("\x1d");
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -65,7 +71,7 @@ TEST(TerminalSession, CodePage437GlyphsShowAsTheirUnicodeCharacters) {
         ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
         t.send("TYPE BOX.TXT\r");
         EXPECT_TRUE(t.wait_for_text("\u2554\u2550\u2557 \u2591 \u00e9")) << t.screen().text();
-        t.send("\x1d");
+        t.send("\x1d\x1d");
         EXPECT_EQ(t.wait_exit(), 0);
     }
     // The user's own folder is left as it was, without a start-up file added.
@@ -121,7 +127,7 @@ TEST(TerminalSession, GraphicsModesShowAPlaceholderAndTheTextOfRow24) {
         return s.text().find("Graphics mode") == std::string::npos;
     })) << t.screen().text();
     EXPECT_TRUE(t.wait_for_text("C:\\>"));
-    t.send("\x1d");
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -144,7 +150,7 @@ TEST(TerminalSession, TheTerminalsMouseMovesAndClicksThePcsMouse) {
     EXPECT_NE(screen.find("pos=80,40 buttons=0"), std::string::npos) << screen;
     EXPECT_NE(screen.find("presses0=1 at=80,40"), std::string::npos) << screen;
     EXPECT_NE(screen.find("releases0=1 at=80,40"), std::string::npos) << screen;
-    t.send("\x1d");
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -167,7 +173,7 @@ TEST(TerminalSession, AltOneAfterTamMixOpensTheMixerWindow) {
         return s.text().find("MASTER volume") == std::string::npos &&
                s.text().find("Press ALT-1") != std::string::npos;
     })) << t.screen().text();
-    t.send("\x1d");
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -196,7 +202,7 @@ TEST(TerminalSession, AVolumeChangeShowsOnTheMixerLineAndALoneEscClosesThePanel)
         return s.text().find("VOLUME CONTROL") == std::string::npos &&
                s.text().find("MASTER volume") != std::string::npos;
     })) << t.screen().text();
-    t.send("\x1d");
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
@@ -211,8 +217,8 @@ TEST(TerminalSession, AMachineThatStopsSaysWhyAndEndsWithStatusOne) {
         return status_line(s).find("The machine stopped") != std::string::npos;
     })) << t.screen().text();
     EXPECT_NE(status_line(t.screen()).find("invalid opcode"), std::string::npos) << status_line(t.screen());
-    // Keys still work: the quit key ends it, and the report follows.
-    t.send("\x1d");
+    // Keys still work: the quit keys end it, and the report follows.
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 1);
     EXPECT_NE(t.output().find("tam-emu: the machine stopped:"), std::string::npos);
 }
@@ -237,7 +243,67 @@ TEST(TerminalSession, TheFunctionLineOverAGraphicsPictureShowsOnRow24) {
     EXPECT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 24, "TAM-MIX"); }))
         << t.screen().text();
     EXPECT_NE(t.screen().text().find("Graphics mode 12h"), std::string::npos);
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(TerminalSession, On80x24ThePopUpsBottomRowsShowAndTheLastLineSaysWhatSizeShowsAll) {
+    PtySession t({}, 24, 80);
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    t.send("TAM-MIX\r");
+    ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
+    t.send(
+        "\x1b"
+        "1");
+    // The window's rows 2-24: its input test line (row 22) and its bottom
+    // frame (row 24) above the status line, which says what is left out.
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 20, "The ADC input test is OFF") && row_has(s, 22, "\u2514\u2500") &&
+               row_has(s, 23, "rows 2-24 of 25 shown, 80 x 27 shows all");
+    })) << t.screen().text();
+    EXPECT_TRUE(row_has(t.screen(), 0, "Mixer Control")) << t.screen().text();
+
+    // Made larger while it runs: the whole window and both lines below it.
+    t.resize(27, 80);
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 2, "Mixer Control") && row_has(s, 22, "The ADC input test is OFF") &&
+               row_has(s, 24, "\u2514\u2500") &&
+               status_line(s).find("quit or press a key") != std::string::npos &&
+               status_line(s).find("shows all") == std::string::npos &&
+               mixer_line(s).rfind("Mixer 04h=", 0) == 0;
+    })) << t.screen().text();
+
+    // 80 x 25: the PC's whole screen and nothing else.
+    t.resize(25, 80);
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 2, "Mixer Control") && row_has(s, 24, "\u2514\u2500") &&
+               s.text().find("Ctrl-]") == std::string::npos;
+    })) << t.screen().text();
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(TerminalSession, TheKeyPromptPressesACtrlThreeHotKeyTheTerminalCannotSend) {
+    PtySession t;
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    t.send("TAM-MIX /KCTRL3\r");
+    ASSERT_TRUE(t.wait_for_text("to activate TAM-MIX")) << t.screen().text();
     t.send("\x1d");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("Key name (e.g. Ctrl+3, Ctrl+Alt+1) and Enter: _") != std::string::npos;
+    })) << t.screen().text();
+    t.send("Ctrl+3");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("Key name and Enter: Ctrl+3_") != std::string::npos;
+    })) << t.screen().text();
+    // Nothing reached the PC while the name was typed.
+    EXPECT_EQ(t.screen().text().find("C:\\>Ctrl"), std::string::npos) << t.screen().text();
+    t.send("\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("MASTER volume") != std::string::npos &&
+               status_line(s).find("pressed Ctrl+3") != std::string::npos;
+    })) << t.screen().text();
+    t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 

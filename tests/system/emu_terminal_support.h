@@ -1,5 +1,6 @@
 // tam-emu on a pseudo-terminal, for tests: the program runs as a user
-// would start it, on a terminal of 80 x 27 cells or more, and the test
+// would start it, on a terminal of 100 x 30 cells unless the test gives
+// another size (and may change it while the program runs), and the test
 // reads what the terminal would show (a small model of the terminal that
 // follows the control sequences the terminal library sends) and types on
 // its keyboard.
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,23 @@ class ScreenModel {
         return s;
     }
     std::pair<int, int> cursor() const { return {y_, x_}; }
+    int rows() const { return rows_; }
+
+    // The terminal takes another size: what fits stays, as a terminal
+    // keeps it.
+    void resize(int rows, int cols) {
+        std::vector<char32_t> cells(std::size_t(rows * cols), U' ');
+        for (int r = 0; r < std::min(rows, rows_); ++r)
+            for (int c = 0; c < std::min(cols, cols_); ++c) cells[std::size_t(r * cols + c)] = at(r, c);
+        cells_ = std::move(cells);
+        rows_ = rows;
+        cols_ = cols;
+        top_ = 0;
+        bottom_ = rows - 1;
+        y_ = std::min(y_, rows - 1);
+        x_ = std::min(x_, cols - 1);
+        wrap_ = false;
+    }
 
   private:
     char32_t& at(int r, int c) { return cells_[std::size_t(r * cols_ + c)]; }
@@ -352,10 +371,11 @@ class PtySession {
   public:
     static constexpr int kRows = 30, kCols = 100;
 
-    explicit PtySession(const std::vector<std::string>& args = {}) : screen_(kRows, kCols) {
+    explicit PtySession(const std::vector<std::string>& args = {}, int rows = kRows, int cols = kCols)
+        : screen_(rows, cols) {
         winsize ws{};
-        ws.ws_row = kRows;
-        ws.ws_col = kCols;
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
         pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             ::setenv("TERM", "xterm-256color", 1);
@@ -424,6 +444,17 @@ class PtySession {
             }
         }
         return -1;
+    }
+
+    // The user makes the terminal window another size: the program gets
+    // SIGWINCH from the terminal.
+    void resize(int rows, int cols) {
+        pump(10);  // what came before, at the old size
+        screen_.resize(rows, cols);
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ::ioctl(fd_, TIOCSWINSZ, &ws);
     }
 
     const ScreenModel& screen() const { return screen_; }
