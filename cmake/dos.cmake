@@ -9,7 +9,7 @@ set(DOS_CXX_FLAGS
   -fno-threadsafe-statics -fno-jump-tables
   -ffunction-sections -fdata-sections
   -mno-red-zone -mpreferred-stack-boundary=2 -freg-struct-return -g
-  -Wall -Wextra -Werror)
+  ${TAM_WARNINGS})
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/com.ld)
 
 # Objects compiled for DOS. add_dos_objects(<name> <sources...>) makes an

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-san}"
 jobs="${JOBS:-$(nproc)}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAM_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAM_SANITIZE=ON -DTAM_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 logs="$(cd "$build" && pwd)/sanitizer-logs"

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # The sources follow .clang-format (bash scripts/check_format.sh --fix applies it).
 bash scripts/check_format.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors here (TAM_WERROR); a user's own build keeps them warnings.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAM_WERROR=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 # clang-tidy's fault-finding checks over the host code: no finding.
