@@ -38,14 +38,14 @@ std::pair<std::string, std::string> split_verb(const std::string& text) {
 }
 
 // The core's options and steps.
-OptionRegistrar o_drive(
-    {"--drive-c", "DIR",
-     "host folder to use as drive C: (default: a fresh temporary folder holding TAM-MIX.COM and TAM-SET.COM)",
-     [](Config& c, const std::string& v) {
-         if (v.empty()) return false;
-         c.options.dos.drive_c = v;
-         return true;
-     }});
+OptionRegistrar o_drive({"--drive-c", "DIR",
+                         "host folder to use as drive C: (default: a fresh temporary folder holding "
+                         "TAM-MIX.COM, TAM-SET.COM and GFXDEMO.COM)",
+                         [](Config& c, const std::string& v) {
+                             if (v.empty()) return false;
+                             c.options.dos.drive_c = v;
+                             return true;
+                         }});
 OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: 2.11, 3.0, 3.30, 5.0, 6.22 ...",
                        [](Config& c, const std::string& v) {
                            int maj = 0, min = 0;
@@ -220,6 +220,10 @@ std::string usage() {
             left += "\n" + std::string(24, ' ');
         u += left + s.help + "\n";
     }
+    u +=
+        "\nWithout steps and reports, on a terminal, the PC runs in the terminal (80 x 27 shows all of it).\n"
+        "There Ctrl-] opens a prompt below the screen: a key name and Enter press that key on the PC\n"
+        "(Ctrl+3, Ctrl+Alt+1: what the terminal cannot send); Ctrl-] again quits.\n";
     return u;
 }
 

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
             }
             pc.copy_program(p);
         }
+        // The demonstration program the README's examples run, when it was built.
+        if (fs::exists(emu::TestPC::dos_build_dir() / "GFXDEMO.COM")) pc.copy_program("GFXDEMO.COM");
     }
     for (auto& f : config.before_boot) f(pc);
 #ifndef TAMEMU_CORE_ONLY
