@@ -29,7 +29,8 @@ KeyPrompt::Outcome KeyPrompt::take(const TerminalKey& key, bool alt) {
         while (in >> name) {
             auto combo = parse_combo(name);
             if (!combo) {
-                out.message = "no key is named \"" + name + "\" (names: Esc, F1, Up, Ctrl+3, Ctrl+Alt+1, ...)";
+                out.message =
+                    "no key is named \"" + name + "\" (names: Esc, F1, Up, Ctrl+3, Ctrl+Alt+1, ...)";
                 return out;
             }
             keys.push_back(*combo);
@@ -49,7 +50,8 @@ KeyPrompt::Outcome KeyPrompt::take(const TerminalKey& key, bool alt) {
 std::string KeyPrompt::line() const {
     // What to do first; the examples while nothing is typed. It fits 80
     // columns with a name of 27 characters.
-    const std::string ask = text_.empty() ? " Key name (e.g. Ctrl+3, Ctrl+Alt+1) and Enter: " : " Key name and Enter: ";
+    const std::string ask =
+        text_.empty() ? " Key name (e.g. Ctrl+3, Ctrl+Alt+1) and Enter: " : " Key name and Enter: ";
     return ask + text_ + "_  Esc back, " + kPromptKeyText + " again quits ";
 }
 

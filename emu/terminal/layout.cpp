@@ -28,8 +28,8 @@ std::string Layout::notice() const {
     if (columns == 0)
         text += ", no column";
     else if (columns < kColumns)
-        text += ", columns " + std::to_string(first_column) + "-" + std::to_string(first_column + columns - 1) +
-                " of " + std::to_string(kColumns);
+        text += ", columns " + std::to_string(first_column) + "-" +
+                std::to_string(first_column + columns - 1) + " of " + std::to_string(kColumns);
     return text + " shown, " + size + " shows all";
 }
 
@@ -48,11 +48,12 @@ Layout layout_for(int lines, int cols, int cursor_row, int cursor_col, bool stat
     if (n == kRows) {
         for (int r = 0; r < kRows; ++r) l.pc_rows.push_back(r);
     } else if (n > 0) {
-        // The bottom rows, as long as they hold the cursor; above them, a
-        // block that ends at the cursor's row (or starts at the top), and
-        // row 24 under it.
+        // Without a cursor above row 24, the bottom rows. Otherwise a block
+        // that starts at the top, or ends at the cursor's row once it is
+        // further down (as a window that follows the cursor), and row 24
+        // under it; with the cursor on row 23 they are the bottom rows.
         const int bottom = kRows - n;
-        if (cursor_row < 0 || cursor_row >= bottom || n == 1) {
+        if (cursor_row < 0 || cursor_row >= kRows - 1 || n == 1) {
             for (int r = bottom; r < kRows; ++r) l.pc_rows.push_back(r);
         } else {
             const int block = n - 1, start = std::max(0, cursor_row - block + 1);
@@ -61,7 +62,8 @@ Layout layout_for(int lines, int cols, int cursor_row, int cursor_col, bool stat
         }
     }
     l.columns = std::min(kColumns, cols);
-    if (l.columns > 0 && cursor_col >= l.columns) l.first_column = std::min(cursor_col, kColumns - 1) - l.columns + 1;
+    if (l.columns > 0 && cursor_col >= l.columns)
+        l.first_column = std::min(cursor_col, kColumns - 1) - l.columns + 1;
     l.screen_complete = n == kRows && l.columns == kColumns;
     l.everything = l.screen_complete && l.mixer_row >= 0;
     return l;

@@ -19,10 +19,10 @@ struct Layout {
     // For each terminal row from the top that shows the PC's screen, the
     // PC row it shows.
     std::vector<int> pc_rows;
-    int first_column = 0;      // the PC column in the terminal's column 0
-    int columns = kColumns;    // how many PC columns show
-    int status_row = -1;       // the terminal row of the status line, or -1
-    int mixer_row = -1;        // the terminal row of the mixer line, or -1
+    int first_column = 0;         // the PC column in the terminal's column 0
+    int columns = kColumns;       // how many PC columns show
+    int status_row = -1;          // the terminal row of the status line, or -1
+    int mixer_row = -1;           // the terminal row of the mixer line, or -1
     bool screen_complete = true;  // every row and column of the PC's screen shows
     bool everything = true;       // and both lines below it
 

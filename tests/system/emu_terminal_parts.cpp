@@ -188,13 +188,21 @@ TEST(TerminalLayout, ASmallTerminalDropsTheLinesBelowFirstThenKeepsTheCursorsRow
         {26, 80, 3, 10, false, rows(0, 24), 0, 80, 25, -1, "80 x 27 shows the mixer line too"},
         {25, 80, 3, 10, false, rows(0, 24), 0, 80, -1, -1, "80 x 27 shows the mixer line too"},
         // The key prompt needs the status line back.
-        {25, 80, 3, 10, true, rows(1, 24), 0, 80, 24, -1, "rows 1-24 of 25 shown, 80 x 27 shows all"},
-        // 80 x 24: the bottom rows with the cursor, or without one.
-        {24, 80, 12, 10, false, rows(2, 24), 0, 80, 23, -1, "rows 2-24 of 25 shown, 80 x 27 shows all"},
+        {25, 80, 3, 10, true, join(rows(0, 22), {24}), 0, 80, 24, -1,
+         "rows 0-22 and 24 of 25 shown, 80 x 27 shows all"},
+        // 80 x 24 without a cursor (the pop-up's window), or with it on row
+        // 23 or 24: the bottom rows.
         {24, 80, -1, -1, false, rows(2, 24), 0, 80, 23, -1, "rows 2-24 of 25 shown, 80 x 27 shows all"},
-        // The cursor near the top: its rows, and row 24 under them.
+        {24, 80, 23, 10, false, rows(2, 24), 0, 80, 23, -1, "rows 2-24 of 25 shown, 80 x 27 shows all"},
+        {24, 80, 24, 10, false, rows(2, 24), 0, 80, 23, -1, "rows 2-24 of 25 shown, 80 x 27 shows all"},
+        // The cursor higher up: the rows from the top, or up to the
+        // cursor's, and row 24 under them.
         {24, 80, 0, 4, false, join(rows(0, 21), {24}), 0, 80, 23, -1,
          "rows 0-21 and 24 of 25 shown, 80 x 27 shows all"},
+        {24, 80, 12, 4, false, join(rows(0, 21), {24}), 0, 80, 23, -1,
+         "rows 0-21 and 24 of 25 shown, 80 x 27 shows all"},
+        {24, 80, 22, 4, false, join(rows(1, 22), {24}), 0, 80, 23, -1,
+         "rows 1-22 and 24 of 25 shown, 80 x 27 shows all"},
         {12, 80, 5, 0, false, join(rows(0, 9), {24}), 0, 80, 11, -1,
          "rows 0-9 and 24 of 25 shown, 80 x 27 shows all"},
         {12, 80, 11, 0, false, join(rows(2, 11), {24}), 0, 80, 11, -1,
