@@ -48,12 +48,28 @@ int main() {
     time_calls("INT 21h AH=02h, a character to the screen", 20000,
                [](Asm& a) { a.mov(AX, 0x0200).mov(DX, 0x2E); });
     {
-        emu::TestPC pc;
+        // A new PC (the CPU library set up, the ROM written) and its boot.
         auto t0 = std::chrono::steady_clock::now();
+        emu::TestPC pc;
         pc.boot();
         double s = seconds_since(t0);
-        std::printf("%-40s %9.3f s host, %.1f ms virtual\n", "power-on to the first prompt", s,
-                    double(pc.machine().now()) / 1e6);
+        std::printf("%-40s %9.3f ms host, %.1f us virtual\n", "new PC, power-on to the first prompt",
+                    s * 1000, double(pc.machine().now()) / 1e3);
+        // The boot alone, again and again on the same PC: a few blocks of
+        // guest code, so it is timed over many.
+        const int boots = 200;
+        t0 = std::chrono::steady_clock::now();
+        std::uint64_t b0 = pc.machine().blocks_executed();
+        emu::Time spent = 0;
+        for (int i = 0; i < boots; ++i) {
+            emu::Time v = pc.machine().now();
+            pc.boot();
+            spent += pc.machine().now() - v;
+        }
+        s = seconds_since(t0);
+        std::printf("%-40s %9.3f ms host, %.1f us virtual each (%llu blocks)\n",
+                    "power-on to the first prompt", s * 1000 / boots, double(spent) / 1e3 / boots,
+                    (unsigned long long)((pc.machine().blocks_executed() - b0) / boots));
         const unsigned char ret[] = {0xC3};
         pc.write_file("NOP.COM", std::string(reinterpret_cast<const char*>(ret), 1));
         const int runs = 200;

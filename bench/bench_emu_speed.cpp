@@ -1,5 +1,6 @@
 // Guest instructions per second of the emulated PC: a busy loop, and a
-// polling loop that asks INT 16h for a key. Prints figures only.
+// polling loop that asks INT 16h for a key, with the ratio of the two from
+// the same run. Prints figures only.
 #include <chrono>
 #include <cstdio>
 
@@ -22,14 +23,32 @@ Figure run(GuestRun& g, const Asm& a, double instructions) {
     return {std::chrono::duration<double>(t1 - t0).count(), instructions};
 }
 
-void print(const char* what, const Figure& f, GuestRun& g) {
+double print(const char* what, const Figure& f, GuestRun& g) {
+    double rate = f.instructions / f.seconds;
     std::printf("%-34s %8.1f million instructions/s  (%.0f instructions in %.3f s, virtual %.3f s)\n", what,
-                f.instructions / f.seconds / 1e6, f.instructions, f.seconds, double(g.m.now()) / 1e9);
+                rate / 1e6, f.instructions, f.seconds, double(g.m.now()) / 1e9);
+    return rate;
+}
+
+// MOV AH,1; INT 16h; JZ; DEC CX; JNZ, `rounds` times 65536 turns.
+Asm polling_loop(int rounds) {
+    Asm a(0x100);
+    a.mov(CX, 0).mov(SI, std::uint16_t(rounds));
+    a.label("poll").mov8(AH, 1).int_(0x16).jz("nokey").label("nokey").dec(CX).jnz("poll");
+    a.dec(SI).jnz("poll").int_(0xF1);
+    return a;
+}
+
+emu::MachineOptions polling_options() {
+    emu::MachineOptions o;
+    o.skip_idle_polling = false;  // the polling itself is what is measured
+    return o;
 }
 
 }  // namespace
 
 int main() {
+    double busy = 0;
     {
         // 3 instructions a turn (INC, DEC, JNZ), 65536 turns, 2000 times.
         const int outer = 2000;
@@ -38,19 +57,34 @@ int main() {
         a.mov(BX, outer).label("outer").mov(CX, 0).label("inner").inc(AX).dec(CX).jnz("inner");
         a.dec(BX).jnz("outer").int_(0xF1);
         double n = double(outer) * (65536.0 * 3 + 3) + 2;
-        print("busy loop", run(g, a, n), g);
+        busy = print("busy loop", run(g, a, n), g);
     }
     {
-        // MOV AH,1; INT 16h (stub: JMP FAR, IRET); JZ; DEC CX; JNZ: 7 a turn.
-        const int turns = 300000;
+        const int outer = 200;
         GuestRun g;
         Asm a(0x100);
-        const int outer = turns / 65536 + 1;  // rounds of 65536 turns
-        a.mov(CX, 0).mov(SI, outer);
-        a.label("poll").mov8(AH, 1).int_(0x16).jz("nokey").label("nokey").dec(CX).jnz("poll");
-        a.dec(SI).jnz("poll").int_(0xF1);
-        double n = double(outer) * 65536.0 * 7;
-        print("polling loop with INT 16h AH=01h", run(g, a, n), g);
+        a.mov(BX, outer).label("outer").mov(CX, 0).label("inner").push(AX).pop(AX).dec(CX).jnz("inner");
+        a.dec(BX).jnz("outer").int_(0xF1);
+        double n = double(outer) * (65536.0 * 4 + 3) + 2;
+        print("push/pop loop", run(g, a, n), g);
+    }
+    {
+        // The BIOS's share of a turn is counted once, in a round of its own.
+        double per_round = 0;
+        {
+            GuestRun g(polling_options());
+            g.m.count_instructions(0, emu::kMemorySize);
+            g.start(polling_loop(1));
+            g.run(3600 * emu::kSecond);
+            g.m.stop_counting();
+            per_round = double(g.m.instructions_counted());
+        }
+        const int rounds = 20;
+        GuestRun g(polling_options());
+        double polling =
+            print("polling loop with INT 16h AH=01h", run(g, polling_loop(rounds), per_round * rounds), g);
+        std::printf("%-34s %8.2f  (instructions %.1f a turn)\n", "polling loop / busy loop", polling / busy,
+                    per_round / 65536.0);
     }
     return 0;
 }

@@ -26,6 +26,9 @@ constexpr std::uint64_t kNever = ~0ull;
 // Longest slice between two looks at the devices, in virtual time.
 constexpr Time kMaxSlice = 1 * kMillisecond;
 constexpr std::size_t kTraceLength = 32;
+// A slice in which the guest found the keyboard empty this often, and did
+// nothing else a device could see, was spent waiting for a key.
+constexpr std::uint64_t kIdlePolls = 4;
 
 std::string hex(unsigned v, int digits) {
     char buf[16];
@@ -38,7 +41,8 @@ std::string farstr(FarPtr p) { return hex(p.seg, 4) + ":" + hex(p.off, 4); }
 struct Machine::Impl {
     Machine& m;
     uc_engine* uc = nullptr;
-    uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_low = 0, h_high = 0, h_count = 0;
+    uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_rom_top = 0, h_low = 0, h_high = 0,
+            h_count = 0;
     bool have_count_hook = false;
 
     // Virtual time: blocks * ns_per_block + time skipped while idle.
@@ -47,6 +51,13 @@ struct Machine::Impl {
     Time idle = 0;
     Time ns_per_block = 250;
 
+    // Idle polling: runs of the ROM's empty-poll block.
+    std::uint64_t poll_site = kNever;   // linear address of that block
+    std::uint64_t irq_window = kNever;  // a ROM block that runs with IF set
+    std::uint64_t polls = 0;
+    std::uint64_t poll_stop = kIdlePolls;  // polls at which the guest counts as idle
+    bool idle_poll = false;                // the last slice only polled: skip to the next event
+
     std::map<std::pair<Time, EventId>, std::function<void()>> events;
     std::unordered_map<EventId, Time> event_time;
     EventId next_event = 1;
@@ -54,7 +65,8 @@ struct Machine::Impl {
     struct Service {
         ServiceHandler handler;
         std::uint16_t entry = 0;
-        std::uint8_t intno = 0;  // the vector it serves (0 for bare entries)
+        std::uint16_t front = 0;  // x86 code in front of the stub (0: none)
+        std::uint8_t intno = 0;   // the vector it serves (0 for bare entries)
     };
     std::vector<Service> services;
     int service_of_int[256];
@@ -73,10 +85,22 @@ struct Machine::Impl {
     }
 
     Time now() const { return blocks * ns_per_block + idle; }
+    // A guest that reaches a device is not just waiting: count afresh.
+    void saw_port_access() { poll_stop = polls + kIdlePolls; }
 
     // -- hooks --
     static void on_block(uc_engine* uc, std::uint64_t addr, std::uint32_t size, void* user) {
         auto* I = static_cast<Impl*>(user);
+        // Enough empty polls in a row, with no port access between them and
+        // no interrupt due: end the slice here and let virtual time move on.
+        if (addr == I->poll_site && ++I->polls >= I->poll_stop && I->m.pic_->pending_vector() < 0) {
+            I->idle_poll = true;
+            I->stop_at = std::min(I->stop_at, I->blocks + 1);
+        }
+        // Interrupts are delivered between slices: end this one where the
+        // BIOS has them enabled, when one is due.
+        if (addr == I->irq_window && I->m.pic_->pending_vector() >= 0)
+            I->stop_at = std::min(I->stop_at, I->blocks + 1);
         if (++I->blocks >= I->stop_at) {
             // This block still runs; the CPU stops at its end (or, should
             // the request not take, at the end of a later block).
@@ -87,6 +111,7 @@ struct Machine::Impl {
         }
     }
     static std::uint32_t on_in(uc_engine*, std::uint32_t port, int size, void* user) {
+        static_cast<Impl*>(user)->saw_port_access();
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
         switch (size) {
         case 1:
@@ -98,6 +123,7 @@ struct Machine::Impl {
         }
     }
     static void on_out(uc_engine*, std::uint32_t port, int size, std::uint32_t value, void* user) {
+        static_cast<Impl*>(user)->saw_port_access();
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
         switch (size) {
         case 1:
@@ -304,11 +330,22 @@ struct Machine::Impl {
 
 std::uint16_t Rom::alloc(std::uint16_t size) {
     std::uint16_t off = next_;
-    if (std::uint32_t(off) + size > 0xFF00u) {
+    if (std::uint32_t(off) + size > kRomCodeBase) {
         machine_.raise_fault(Fault::Kind::Service, "ROM space used up");
-        return 0xFF00;
+        return kRomCodeBase - 0x100;
     }
     next_ = std::uint16_t(next_ + size);
+    std::memset(data(off), 0xF4, size);
+    return off;
+}
+
+std::uint16_t Rom::alloc_code(std::uint16_t size) {
+    std::uint16_t off = code_next_;
+    if (std::uint32_t(off) + size > 0xFFF0u) {
+        machine_.raise_fault(Fault::Kind::Service, "ROM code space used up");
+        return kRomCodeBase;
+    }
+    code_next_ = std::uint16_t(code_next_ + size);
     std::memset(data(off), 0xF4, size);
     return off;
 }
@@ -352,7 +389,7 @@ void Rom::executed(std::uint32_t addr) {
         callbacks_[i - 1]();
         return;
     }
-    if (off >= next_ && off < 0xFFF0) {
+    if ((off >= next_ && off < kRomCodeBase) || (off >= code_next_ && off < 0xFFF0)) {
         Regs r = machine_.regs();
         machine_.raise_fault(Fault::Kind::BadJump, "execution reached unused ROM at " + farstr({r.ip, r.cs}));
         uc_emu_stop(machine_.impl_->uc);
@@ -376,8 +413,6 @@ Machine::Machine(const MachineOptions& options)
     uc_hook_add(I.uc, &I.h_in, UC_HOOK_INSN, reinterpret_cast<void*>(&Impl::on_in), &I, 1, 0, UC_X86_INS_IN);
     uc_hook_add(I.uc, &I.h_out, UC_HOOK_INSN, reinterpret_cast<void*>(&Impl::on_out), &I, 1, 0,
                 UC_X86_INS_OUT);
-    uc_hook_add(I.uc, &I.h_rom, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_rom), &I,
-                linear(kRomSegment, 0), linear(kRomSegment, 0xFFFF));
     // Places no program can have code in: the vector table and BIOS data,
     // and the space between video memory and the ROM.
     uc_hook_add(I.uc, &I.h_low, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_nowhere), &I, 0, 0x4FF);
@@ -437,6 +472,13 @@ Machine::Machine(const MachineOptions& options)
     kbd_bios_ = find_part<KeyboardBios>();
     install_devices(*this);
     install_dos(*this);
+
+    // Host callbacks and the unused space: every instruction there reaches
+    // the ROM's hook. The plain code between them runs without it.
+    uc_hook_add(I.uc, &I.h_rom, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_rom), &I,
+                linear(kRomSegment, 0), linear(kRomSegment, kRomCodeBase) - 1);
+    uc_hook_add(I.uc, &I.h_rom_top, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_rom), &I,
+                linear(kRomSegment, rom_.code_next_), linear(kRomSegment, 0xFFFF));
 
     reset();
 }
@@ -522,7 +564,26 @@ void Machine::set_service(std::uint8_t intno, ServiceHandler handler) {
 FarPtr Machine::service_entry(std::uint8_t intno) const {
     int id = impl_->service_of_int[intno];
     if (id < 0) return {};
+    const Impl::Service& s = impl_->services[id];
+    return FarPtr{s.front ? s.front : s.entry, kRomSegment};
+}
+
+FarPtr Machine::host_stub(std::uint8_t intno) const {
+    int id = impl_->service_of_int[intno];
+    if (id < 0) return {};
     return FarPtr{impl_->services[id].entry, kRomSegment};
+}
+
+void Machine::set_service_front(std::uint8_t intno, std::uint16_t code) {
+    int id = impl_->service_of_int[intno];
+    if (id < 0) return;
+    impl_->services[id].front = code;
+    set_vector(intno, service_entry(intno));
+}
+
+void Machine::set_idle_poll(std::uint16_t off, std::uint16_t window) {
+    if (options_.skip_idle_polling) impl_->poll_site = linear(kRomSegment, off);
+    impl_->irq_window = linear(kRomSegment, window);
 }
 
 Time Machine::now() const { return impl_->now(); }
@@ -679,6 +740,7 @@ void Machine::reset_state() {
     I.frames.clear();
     I.pending_reboot = false;
     I.wake = false;
+    I.idle_poll = false;
     halted_ = false;
     // Vectors: every one at an IRET until a service or default handler
     // claims it.
@@ -737,6 +799,10 @@ bool Machine::run_for(Time duration) {
 bool Machine::run_until(const std::function<bool()>& done, Time limit) {
     Impl& I = *impl_;
     const Time deadline = now() + limit;
+    // The host may have changed what a poll would find (a key put straight
+    // into the buffer, the mouse moved): the guest looks again first.
+    I.idle_poll = false;
+    I.saw_port_access();
     for (;;) {
         if (fault_) return false;
         if (done()) return true;
@@ -763,6 +829,19 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         }
         if (deliver_interrupt()) {
             // fall through to run the handler
+            I.idle_poll = false;
+            I.saw_port_access();
+        } else if (I.idle_poll) {
+            // Polling an empty keyboard with nothing else going on: the
+            // next thing that can change the answer is the next event.
+            // (A device that caught up just now may have raised a line.)
+            I.idle_poll = false;
+            I.saw_port_access();
+            Time next = I.events.empty() ? deadline : std::min(deadline, I.events.begin()->first.first);
+            if (next > t && pic_->pending_vector() < 0) {
+                I.idle += next - t;
+                continue;
+            }
         } else if (halted_) {
             if (I.wake) {
                 I.wake = false;
@@ -823,6 +902,12 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         std::uint32_t a = linear(after.cs, after.ip);
         if (!fault_ && a > 0 && mem_[a - 1] == 0xF4 && (!I.block_stop || a == I.stop_block_end))
             halted_ = true;
+        // An interrupt due is something else going on: the guest takes it
+        // first, and its polls count afresh.
+        if (I.idle_poll && (halted_ || fault_ || pic_->pending_vector() >= 0)) {
+            I.idle_poll = false;
+            I.saw_port_access();
+        }
     }
 }
 

@@ -140,6 +140,18 @@ class Machine {
     void set_service(std::uint8_t intno, ServiceHandler handler);
     // The stub's address (where the vector points after reset).
     FarPtr service_entry(std::uint8_t intno) const;
+    // A service whose common calls x86 code in the ROM answers itself: the
+    // vector (and service_entry) then point at `code`, which goes on to
+    // host_stub(intno) for the other calls, with the INT's frame as it came.
+    void set_service_front(std::uint8_t intno, std::uint16_t code);
+    FarPtr host_stub(std::uint8_t intno) const;
+    // The ROM block (at F000:off) a service runs each time a guest poll
+    // finds nothing waiting. A guest that polls there again and again with
+    // nothing else to show for it (no port access, no interrupt due) is
+    // idle: virtual time moves on to the next event, as in HLT. `window`
+    // is the ROM block the same service runs with interrupts enabled: an
+    // interrupt due is taken there.
+    void set_idle_poll(std::uint16_t off, std::uint16_t window);
     // A service entry not tied to a vector, at a fresh ROM address (e.g. an
     // entry point a driver hands out). The guest must reach it with an
     // INT-style frame (FLAGS, CS, IP) on the stack: INT through a vector

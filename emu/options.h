@@ -38,6 +38,10 @@ struct MachineOptions {
 
     // Virtual time one basic block of guest code takes.
     Time ns_per_block = 250;
+    // A guest that only polls an empty keyboard skips ahead to the next
+    // event, as in HLT (off: it polls through every moment, as a benchmark
+    // of the polling itself wants).
+    bool skip_idle_polling = true;
     // Guest fault when this many blocks have run since power-on (0: no limit).
     std::uint64_t block_budget = 0;
 };

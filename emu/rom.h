@@ -14,6 +14,9 @@ namespace emu {
 class Machine;
 
 constexpr std::uint16_t kRomSegment = 0xF000;
+// F000:E000 up to the reset entry holds plain x86 BIOS code: small services
+// the CPU runs at full speed, with no host callback anywhere in it.
+constexpr std::uint16_t kRomCodeBase = 0xE000;
 
 // Space management for F000:0000-FFFF. The BIOS takes what it needs at
 // power-on; other parts (DOS, the mouse driver) allocate their own stubs:
@@ -33,6 +36,9 @@ class Rom {
 
     // Reserve `size` bytes (filled with HLT) and return their offset.
     std::uint16_t alloc(std::uint16_t size);
+    // The same in the plain code area (no `on_execute` there); allocate
+    // while the machine is built, before it first runs.
+    std::uint16_t alloc_code(std::uint16_t size);
     void write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes);
     void write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n);
     std::uint8_t* data(std::uint16_t off);
@@ -51,6 +57,7 @@ class Rom {
   private:
     Machine& machine_;
     std::uint16_t next_ = 0x0100;
+    std::uint16_t code_next_ = kRomCodeBase;
     std::uint16_t slot_ = 0;  // offset of the far-jump slot (4 bytes)
     // Callback index + 1 for each ROM offset (0: none), and the callbacks.
     std::vector<std::uint16_t> callback_at_ = std::vector<std::uint16_t>(65536, 0);

@@ -1,6 +1,9 @@
 #include "emu/bios/keyboard.h"
 
 #include <cctype>
+#include <map>
+#include <stdexcept>
+#include <vector>
 
 #include "emu/bios/bios.h"
 
@@ -116,6 +119,48 @@ KeyWords grey_key(std::uint8_t s) {
     }
 }
 
+// A few lines of 16-bit machine code with forward jumps by label.
+class Code {
+  public:
+    explicit Code(std::uint16_t origin) : origin_(origin) {}
+    Code& b(std::initializer_list<std::uint8_t> bytes) {
+        bytes_.insert(bytes_.end(), bytes);
+        return *this;
+    }
+    Code& label(int id) {
+        labels_[id] = here();
+        return *this;
+    }
+    // Jcc rel8 (opcode 7xh) or JMP rel8 (EBh) to a label.
+    Code& jump8(std::uint8_t opcode, int id) {
+        b({opcode, 0});
+        fixups_.push_back({std::uint16_t(bytes_.size() - 1), id});
+        return *this;
+    }
+    // JMP rel16 to an offset in the same segment.
+    Code& jump_near(std::uint16_t target) {
+        std::uint16_t rel = std::uint16_t(target - (here() + 3));
+        return b({0xE9, std::uint8_t(rel), std::uint8_t(rel >> 8)});
+    }
+    std::uint16_t here() const { return std::uint16_t(origin_ + bytes_.size()); }
+    std::uint16_t at(int id) const { return labels_.at(id); }
+    const std::vector<std::uint8_t>& bytes() {
+        for (auto [pos, id] : fixups_) {
+            int rel = labels_.at(id) - (origin_ + pos + 1);
+            if (rel < -128 || rel > 127) throw std::logic_error("ROM code: short jump out of reach");
+            bytes_[pos] = std::uint8_t(rel);
+        }
+        fixups_.clear();
+        return bytes_;
+    }
+
+  private:
+    std::uint16_t origin_;
+    std::vector<std::uint8_t> bytes_;
+    std::map<int, std::uint16_t> labels_;
+    std::vector<std::pair<std::uint16_t, int>> fixups_;
+};
+
 }  // namespace
 
 std::uint16_t compatible_key(std::uint16_t key) {
@@ -147,6 +192,59 @@ KeyboardBios::KeyboardBios(Machine& m) : m_(m) {
     });
     int09_ = FarPtr{entry, kRomSegment};
     m.set_service(0x16, [this](ServiceCall& c) { return int16(c); });
+    install_int16_code();
+}
+
+// What a program polls in a loop, a key waiting (01h, 11h) and the shift
+// state (02h), is answered by x86 code, as a PC's BIOS does, without
+// leaving the CPU; the host service takes every other call, and a poll of
+// an empty buffer made with interrupts disabled (it lets them in meanwhile).
+void KeyboardBios::install_int16_code() {
+    enum { kF01 = 1, kF11, kF02, kFound, kEmpty, kWindow, kHost, kConvert2 };
+    const std::uint16_t host = m_.host_stub(0x16).off;
+    const std::uint16_t origin = m_.rom().alloc_code(128);
+    Code c(origin);
+    c.b({0x80, 0xFC, 0x01}).jump8(0x74, kF01);  // CMP AH,01h; JE
+    c.b({0x80, 0xFC, 0x11}).jump8(0x74, kF11);  // CMP AH,11h; JE
+    c.b({0x80, 0xFC, 0x02}).jump8(0x74, kF02);  // CMP AH,02h; JE
+    c.jump_near(host);
+    c.label(kF02).b({0x1E, 0x6A, 0x40, 0x1F});                 // PUSH DS; PUSH 40h; POP DS
+    c.b({0xA0, std::uint8_t(bda::kShift), 0x00, 0x1F, 0xCF});  // MOV AL,[17h]; POP DS; IRET
+    // The key at the head, if any, into AX; BX and DS saved.
+    c.label(kF11).b({0x1E, 0x53});               // PUSH DS; PUSH BX
+    c.b({0x6A, 0x40, 0x1F});                     // PUSH 40h; POP DS
+    c.b({0x8B, 0x1E, bda::kKbdHead, 0x00});      // MOV BX,[1Ah]
+    c.b({0x3B, 0x1E, bda::kKbdHead + 2, 0x00});  // CMP BX,[1Ch]
+    c.jump8(0x74, kEmpty);                       // JE
+    c.b({0x8B, 0x07}).jump8(0xEB, kFound);       // MOV AX,[BX]; JMP
+    c.label(kF01).b({0x1E, 0x53, 0x6A, 0x40, 0x1F});
+    c.b({0x8B, 0x1E, bda::kKbdHead, 0x00});
+    c.b({0x3B, 0x1E, bda::kKbdHead + 2, 0x00});
+    c.jump8(0x74, kEmpty);
+    c.b({0x8B, 0x07});  // MOV AX,[BX]
+    // As compatible_key: grey keys as the ones they stand for.
+    c.b({0x80, 0xFC, 0xE0}).jump8(0x75, kConvert2);          // CMP AH,E0h; JNE
+    c.b({0xB4, 0x1C, 0x3C, 0x2F}).jump8(0x75, kFound);       // MOV AH,1Ch; CMP AL,2Fh; JNE
+    c.b({0xB4, 0x35}).jump8(0xEB, kFound);                   // MOV AH,35h; JMP
+    c.label(kConvert2).b({0x3C, 0xE0}).jump8(0x75, kFound);  // CMP AL,E0h; JNE
+    c.b({0x84, 0xE4}).jump8(0x74, kFound);                   // TEST AH,AH; JZ
+    c.b({0x30, 0xC0});                                       // XOR AL,AL
+    // ZF clear in the FLAGS image the IRET restores.
+    c.label(kFound).b({0x5B, 0x1F, 0x55, 0x89, 0xE5});  // POP BX; POP DS; PUSH BP; MOV BP,SP
+    c.b({0x80, 0x66, 0x06, 0xBF, 0x5D, 0xCF});          // AND BYTE [BP+6],BFh; POP BP; IRET
+    // Empty: ZF set, unless the caller has interrupts disabled. The BIOS
+    // lets interrupts in for a moment while it looks (STI; JMP; CLI), so a
+    // key or tick due comes in now.
+    c.label(kEmpty).b({0x5B, 0x1F, 0x55, 0x89, 0xE5});
+    c.b({0xF6, 0x46, 0x07, 0x02}).jump8(0x74, kHost);  // TEST BYTE [BP+7],02h (IF); JZ
+    c.b({0xFB}).jump8(0xEB, kWindow);                  // STI; JMP
+    c.label(kWindow).b({0xFA});                        // CLI
+    c.b({0x80, 0x4E, 0x06, 0x40, 0x5D, 0xCF});         // OR BYTE [BP+6],40h; POP BP; IRET
+    c.label(kHost).b({0x5D}).jump_near(host);          // POP BP
+    const auto& bytes = c.bytes();
+    m_.rom().write(origin, bytes.data(), bytes.size());
+    m_.set_service_front(0x16, origin);
+    m_.set_idle_poll(c.at(kEmpty), c.at(kWindow));
 }
 
 void KeyboardBios::reset() {

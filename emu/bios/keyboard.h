@@ -43,6 +43,7 @@ class KeyboardBios : public Part {
 
   private:
     Step int16(ServiceCall& c);
+    void install_int16_code();
     Machine& m_;
     FarPtr int09_;
     bool e0_ = false;

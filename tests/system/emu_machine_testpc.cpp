@@ -49,8 +49,8 @@ TEST(TestPC, FilesOnDriveCAndUnknownPrograms) {
 TEST(TestPC, CountsInstructionsInARange) {
     emu::TestPC pc;
     ASSERT_TRUE(pc.boot());
-    // The BIOS keyboard service's ROM stub is two instructions a call
-    // (JMP FAR through the slot, IRET); the prompt polls it.
+    // The first instructions of the BIOS keyboard service, which the
+    // prompt calls.
     emu::FarPtr entry = pc.machine().service_entry(0x16);
     pc.machine().count_instructions(entry.linear(), entry.linear() + 5);
     pc.wait_ms(100);
