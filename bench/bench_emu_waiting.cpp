@@ -21,8 +21,8 @@ void measure(const char* what, emu::TestPC& pc) {
     pc.wait_ms(kWaitMs);
     const double host = std::chrono::duration<double>(Clock::now() - t0).count();
     const double virt = double(pc.machine().now() - v0) / 1e9;
-    std::printf("%-52s %8.1f virtual s per host s  (%.3f s virtual in %.3f s host)%s\n", what, virt / host, virt,
-                host, pc.machine().faulted() ? "  FAULT" : "");
+    std::printf("%-52s %8.1f virtual s per host s  (%.3f s virtual in %.3f s host)%s\n", what, virt / host,
+                virt, host, pc.machine().faulted() ? "  FAULT" : "");
 }
 
 bool in_popup(const emu::TestPC& pc) { return pc.variable<std::uint16_t>("TAM-MIX", "in_popup") != 0; }

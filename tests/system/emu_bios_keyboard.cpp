@@ -19,10 +19,13 @@ void press(GuestRun& g, const std::string& combo) {
     g.m.run_for(30 * ms);
 }
 
-// A program that reads one key with INT 16h function `fn` and reports it.
+// A program that reads one key with INT 16h function `fn` and reports it;
+// with 01h or 11h it polls until one is waiting and reports that.
 Asm read_key_program(std::uint8_t fn) {
     Asm a(0x100);
-    a.sti().mov8(AH, fn).int_(0x16).int_(0xF0).int_(0xF1);
+    a.sti().label("poll").mov8(AH, fn).int_(0x16);
+    if (fn & 0x01) a.jz("poll");
+    a.int_(0xF0).int_(0xF1);
     return a;
 }
 
@@ -38,14 +41,14 @@ class BiosKeyWords : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(BiosKeyWords, AsTheBiosTranslatesThem) {
     const KeyCase k = GetParam();
-    for (std::uint8_t fn : {std::uint8_t(0x00), std::uint8_t(0x10)}) {
+    for (std::uint8_t fn : {std::uint8_t(0x00), std::uint8_t(0x10), std::uint8_t(0x01), std::uint8_t(0x11)}) {
         GuestRun g;
         g.start(read_key_program(fn));
         g.m.run_for(1 * ms);
         press(g, k.combo);
         ASSERT_TRUE(g.run()) << k.combo;
         ASSERT_EQ(g.reports.size(), 1u);
-        EXPECT_EQ(g.reports[0].ax, fn == 0 ? k.fn00 : k.fn10) << k.combo << " function " << int(fn);
+        EXPECT_EQ(g.reports[0].ax, fn & 0x10 ? k.fn10 : k.fn00) << k.combo << " function " << int(fn);
         EXPECT_EQ(g.m.bios_keyboard().shift_state() & 0x0F, 0) << "modifiers released";
     }
 }
@@ -236,4 +239,51 @@ TEST(BiosKeyboard, AKeyPendingAtSTIThenHLTWakesTheHLT) {
         EXPECT_LT(g.m.now(), 5 * ms) << spins << " turns before STI";
         EXPECT_EQ(g.m.bios_keyboard().peek(), std::optional<std::uint16_t>(0x1E61));
     }
+}
+
+// A program that polls INT 16h 01h until a key waits, counting its polls in
+// DI; with `port` it also reads port 61h every turn.
+Asm polling_program(bool port) {
+    Asm a(0x100);
+    a.sti().mov(DI, 0).label("poll");
+    if (port) a.in_al(0x61);
+    a.inc(DI).mov8(AH, 0x01).int_(0x16).jz("poll").int_(0xF0).int_(0xF1);
+    return a;
+}
+
+struct PollRun {
+    std::uint16_t polls;  // before the key came
+    emu::Time answered;   // virtual time from the key to the report
+    std::uint16_t key;
+};
+
+PollRun poll_then_key(bool port) {
+    GuestRun g;
+    g.start(polling_program(port));
+    g.m.run_for(100 * ms);
+    emu::Regs r = g.m.regs();
+    emu::Time sent = g.m.now();
+    g.m.keyboard().send(emu::combo_bytes(*emu::parse_combo("A")));
+    EXPECT_TRUE(g.run(200 * ms));
+    if (g.reports.empty()) return {r.di, 0, 0};
+    return {r.di, g.m.now() - sent, g.reports[0].ax};
+}
+
+TEST(BiosKeyboard, APollOfAnEmptyKeyboardSkipsToTheNextEventAndTheKeyComesAtOnce) {
+    // Polling and nothing else: 100 ms of virtual time take a few polls a
+    // timer tick, not tens of thousands.
+    PollRun idle = poll_then_key(false);
+    EXPECT_LT(idle.polls, 100);
+    EXPECT_LT(idle.answered, 5 * ms);
+    EXPECT_EQ(idle.key, 0x1E61);
+    // Every run with the same steps goes the same way.
+    PollRun again = poll_then_key(false);
+    EXPECT_EQ(again.polls, idle.polls);
+    EXPECT_EQ(again.answered, idle.answered);
+    // A program that reads a port between its polls is doing something:
+    // it polls through every moment.
+    PollRun busy = poll_then_key(true);
+    EXPECT_GT(busy.polls, 10000);
+    EXPECT_LT(busy.answered, 5 * ms);
+    EXPECT_EQ(busy.key, 0x1E61);
 }

@@ -104,9 +104,8 @@ class LinePC {
     // which end in column 38.
     std::string shown() const { return rtrim(line().substr(19, 20)); }
 
-    // Keys, a short gap apart: the line takes a key at once, and virtual
-    // time is dear while the pop-up polls without pause.
-    static constexpr int kGapMs = 5;
+    // Keys at a typist's pace.
+    static constexpr int kGapMs = 50;
     void keys(const std::string& names) { pc.keys(names, kGapMs); }
 
     bool open() {
