@@ -1,6 +1,7 @@
-// Guest instructions per second of the emulated PC: a busy loop, and a
-// polling loop that asks INT 16h for a key, with the ratio of the two from
-// the same run. Prints figures only.
+// Guest instructions per second of the emulated PC: a busy loop, a loop
+// that stores to memory (PUSH, POP: what every store costs), and a polling
+// loop that asks INT 16h for a key, with its ratio to the busy loop from the
+// same run. Prints figures only.
 #include <chrono>
 #include <cstdio>
 
@@ -60,6 +61,7 @@ int main() {
         busy = print("busy loop", run(g, a, n), g);
     }
     {
+        // 4 instructions a turn (PUSH, POP, DEC, JNZ), 65536 turns, 200 times.
         const int outer = 200;
         GuestRun g;
         Asm a(0x100);
