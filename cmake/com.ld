@@ -24,6 +24,9 @@ SECTIONS
    * below the stack, which DOS puts at the top of the segment; a program that
    * needs a heap block to start says how large (RT_HEAP_NEED, runtime/heap.h). */
   PROVIDE(rt_heap_need = 0);
+  /* The least top of memory the start-up accepts (runtime/crt0.S): the
+   * image, the BSS and the stack reserve in the block DOS gave. */
+  rt_min_top = _end + rt_stack_reserve;
   ASSERT(_end + rt_heap_need + rt_stack_reserve <= 0x10000,
          "image, BSS, the heap the program needs and the stack reserve do not fit in the 64 KiB segment")
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }

@@ -44,17 +44,45 @@ _start:
         cld
         /* Compiled code addresses through ESP: its upper half must be 0. */
         movzwl  %sp, %esp
+        /* In a block shorter than 64 KiB DOS puts the stack at the block's
+         * end, which may lie inside the BSS or even below its end: clearing
+         * the BSS would then wipe the stack and write past the block. So
+         * the block must hold the BSS and the stack before anything else
+         * runs. The word at PSP offset 2 is the segment past the block. */
+        movw    0x02, %ax
+        movw    %cs, %dx
+        subw    %dx, %ax
+        jb      .Lno_memory
+        movl    $0x10000, %ebx
+        cmpw    $0x1000, %ax
+        jae     2f
+        movzwl  %ax, %ebx
+        shll    $4, %ebx
+2:      cmpl    %esp, %ebx
+        jbe     3f
+        movl    %esp, %ebx
+3:      cmpl    $rt_min_top, %ebx
+        jb      .Lno_memory
         /* Clear BSS. */
         movw    $_bss_start, %di
         movw    $_bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
-        movl    %esp, rt_initial_sp
+        movl    %ebx, rt_memory_top
         movw    %cs, rt_seg
         calll   rt_start_c
         /* rt_start_c never returns (it exits through DOS). */
 1:      hlt
         jmp     1b
+
+.Lno_memory:
+        mov     $.Lno_memory_msg, %dx
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+.Lno_memory_msg:
+        .ascii  "Not enough memory to run this program.\r\n$"
 
         .section .note.GNU-stack,"",@progbits

@@ -73,7 +73,7 @@ void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
 
 // Start-up, after the processor check and the BSS clear in crt0.S.
 extern "C" {
-uint32_t rt_initial_sp;
+uint32_t rt_memory_top;
 uint16_t rt_seg;
 
 // The stack interrupt bodies use when they come in on someone else's.

@@ -1,11 +1,13 @@
 #include "runtime/heap.h"
 
 #ifdef TAM_DOS
-extern "C" char _end[];
-extern "C" uint32_t rt_initial_sp;
+#include "runtime/memory_top.h"
 
-// The one value of the stack reserve: the heap leaves it below the initial
-// stack pointer, and the link (cmake/com.ld) checks that the segment has it.
+extern "C" char _end[];
+
+// The one value of the stack reserve: the heap leaves it below the top of
+// memory (runtime/memory_top.h), the link (cmake/com.ld) checks that the
+// segment has it and the start-up that the block DOS gave us has it.
 asm(".globl rt_stack_reserve\n.set rt_stack_reserve, 4096\n");
 extern "C" char rt_stack_reserve[];
 
@@ -27,9 +29,8 @@ uint16_t high_water = 0;
 
 void heap_setup() {
     heap_top = (uint16_t)(((uintptr_t)_end + 15u) & ~15u);
-    uint16_t sp = (uint16_t)rt_initial_sp;
-    uint16_t reserve = (uint16_t)(uintptr_t)rt_stack_reserve;
-    heap_limit = sp > heap_top + reserve ? (uint16_t)(sp - reserve) : heap_top;
+    // The start-up made sure the stack reserve fits above the BSS.
+    heap_limit = (uint16_t)(rt_memory_top - (uint16_t)(uintptr_t)rt_stack_reserve);
     high_water = heap_top;
 }
 }  // namespace

@@ -73,6 +73,23 @@ void take_offset_option(const char* arg) {
     mux_id = (uint8_t)(mux_id + (uint8_t)offset);
 }
 
+// The pop-up stack is taken before the first notice is printed, so that a
+// program that cannot stay never tells the user how to call it up.
+void take_popup_stack() {
+    if (popup_stack_top.seg != 0) return;
+    void* stack = rt_alloc(POPUP_STACK_SIZE);
+    if (stack == nullptr) {
+        // Nothing is hooked yet: leave as if we had never started.
+        print_banner_block();
+        put_line(" ");
+        put_line("ERROR : Not enough memory for the TAM-MIX pop-up stack.");
+        put_line("TAM-MIX was not installed.");
+        put_line(" ");
+        dos_exit(1);
+    }
+    popup_stack_top = FarPtr{(uint16_t)((uintptr_t)stack + POPUP_STACK_SIZE), own_segment()};
+}
+
 // /K: a keyword and a digit choose the hot key; the notice shows the
 // argument as typed, its first two characters blanked.
 void take_hot_key_option(char* arg) {
@@ -83,6 +100,7 @@ void take_hot_key_option(char* arg) {
     hot_key.shift_mask = shift_mask;
     if (scan_code < 2 || scan_code > 10) print_usage();
     hot_key.scan_code = (uint16_t)scan_code;
+    take_popup_stack();
     arg[0] = ' ';
     arg[1] = ' ';
     print_hot_key_notice(arg);
@@ -165,20 +183,11 @@ int dos_main(int argc, char** argv) {
         print_already_installed();
         return 1;
     }
+    take_popup_stack();
     if (hot_key_given == 0) {
         print_default_notice();
         hot_key = DEFAULT_HOT_KEY;
     }
-
-    void* stack = rt_alloc(POPUP_STACK_SIZE);
-    if (stack == nullptr) {
-        // Nothing is hooked yet: leave as if we had never started.
-        put_line("ERROR : Not enough memory for the TAM-MIX pop-up stack.");
-        put_line("TAM-MIX was not installed.");
-        put_line(" ");
-        return 1;
-    }
-    popup_stack_top = FarPtr{(uint16_t)((uintptr_t)stack + POPUP_STACK_SIZE), own_segment()};
 
     hook_vectors();
     release_environment();

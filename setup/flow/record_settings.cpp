@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* ACCESS_ERROR = "Error in accessing %s";
 constexpr const char* WRITE_ERROR = "Error in writing %s";
+constexpr const char* NO_MEMORY = "There is not enough memory to edit it.";
 
 // Shows a box of one formatted line and the lines after it.
 void show_message(const char* format, const char* path, const char* second_line) {
@@ -25,7 +26,7 @@ int update_autoexec(uint16_t port, int16_t irq, int16_t dma) {
     char shown[AUTOEXEC_SHOWN_SIZE];
     const AutoexecEdit edit = edit_autoexec(path, port, irq, dma, text, shown);
     if (edit == AutoexecEdit::not_read || edit == AutoexecEdit::no_memory) {
-        show_message(ACCESS_ERROR, path, nullptr);
+        show_message(ACCESS_ERROR, path, edit == AutoexecEdit::no_memory ? NO_MEMORY : nullptr);
         return 1;
     }
     // The box for a changed value; the one for an added line is the same

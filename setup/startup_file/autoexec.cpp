@@ -161,7 +161,7 @@ AutoexecEdit edit_autoexec(const char* path, uint16_t port, int16_t irq, int16_t
         if (dos_create(path, FILE_ARCHIVE, &handle)) dos_close(handle);
         status = load_text_file(path, text);
     }
-    if (status != LOAD_OK) return AutoexecEdit::not_read;
+    if (status != LOAD_OK) return status == LOAD_NO_MEMORY ? AutoexecEdit::no_memory : AutoexecEdit::not_read;
 
     AutoexecEdit result = AutoexecEdit::value_changed;
     format_env_value(shown, AUTOEXEC_SHOWN_SIZE, port, irq, dma);

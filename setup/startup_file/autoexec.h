@@ -42,7 +42,7 @@ int save_text_file(const char* path, TextBuffer& text);
 // What edit_autoexec did.
 enum class AutoexecEdit {
     not_read,       // the file could not be read (nor made, when there was none)
-    no_memory,      // no room for the edit; nothing is to be saved
+    no_memory,      // no room for the text or the edit; nothing is to be saved
     line_added,     // no TAMBREL line was there: one was put at the start
     value_changed,  // the last TAMBREL line has the new value
 };

@@ -88,19 +88,19 @@ TEST(Install, StaysWithItsStackAndWithoutItsEnvironment) {
 }
 
 // Loaded into a block too small for the pop-up stack, the program says so
-// and leaves with nothing hooked.
+// before any notice and leaves with nothing hooked.
 TEST(Install, WithoutRoomForThePopupStackNothingIsHooked) {
     MixPC m;
     ASSERT_TRUE(m.booted());
     Vectors before = m.vectors();
-    // Leave about 36 KiB: room for the program, not for its stack as well.
+    // Leave room for the program, not for its pop-up stack as well.
+    const std::uint32_t room = runtime_min_paragraphs(kMix) + 256;
     auto& chain = emu::dos::find_dos(m.machine())->memory();
     std::uint16_t error = 0, largest = 0;
-    ASSERT_NE(0, chain.allocate(std::uint16_t(chain.largest_free() - 36 * 64), emu::dos::kOwnerDos, &error,
+    ASSERT_NE(0, chain.allocate(std::uint16_t(chain.largest_free() - room - 1), emu::dos::kOwnerDos, &error,
                                 &largest));
-    EXPECT_EQ(default_notice() + lines({"ERROR : Not enough memory for the TAM-MIX pop-up stack.",
-                                        "TAM-MIX was not installed.", " "}),
-              m.run("TAM-MIX"));
+    ASSERT_EQ(room, m.largest_free());
+    EXPECT_EQ(no_popup_stack(), m.run("TAM-MIX"));
     EXPECT_EQ(1, m.status());
     EXPECT_FALSE(m.mix_is_resident());
     EXPECT_EQ(before, m.vectors());

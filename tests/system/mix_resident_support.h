@@ -12,6 +12,7 @@
 
 #include "emu/dos/dos.h"
 #include "emu/dos/mcb.h"
+#include "emu/elf_symbols.h"
 #include "emu/testpc.h"
 
 namespace mixres {
@@ -51,6 +52,10 @@ inline std::string usage() {
                                    "                      CTRL", "                      ALT",
                                    "                      SHIFTL", "                      SHIFTR",
                                    "                 _keyselect is a character between 1 - 9 ", " "});
+}
+inline std::string no_popup_stack() {
+    return banner_block() + lines({" ", "ERROR : Not enough memory for the TAM-MIX pop-up stack.",
+                                   "TAM-MIX was not installed.", " "});
 }
 inline std::string uninstall_header() { return banner_block() + lines({" "}); }
 inline std::string uninstalled() { return uninstall_header() + lines({"TAM-MIX un-installed"}); }
@@ -167,6 +172,17 @@ class MixPC {
     std::size_t started_mark_ = 0;
     std::uint64_t started_prompts_ = 0;
 };
+
+// The smallest block, in paragraphs, in which the runtime of a program
+// (build/dos/NAME.elf) starts it: its image, BSS and stack, with the stack
+// pointer two bytes below the block's end, where DOS puts it. 0 when the
+// file cannot be read.
+inline std::uint32_t runtime_min_paragraphs(const std::string& program) {
+    auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / (program + ".elf"));
+    if (!elf || !elf->value("_end") || !elf->value("rt_stack_reserve")) return 0;
+    const std::uint32_t need = *elf->value("_end") + *elf->value("rt_stack_reserve") + 2;
+    return (need + 15) / 16;
+}
 
 // Free paragraphs in the memory chain, counting the headers between free
 // neighbours (DOS joins them when it next allocates), and the paragraphs a

@@ -54,12 +54,17 @@ class SetupPC {
     // Boots, types TAM-SET and Enter, and comes back at once.
     bool start() {
         if (!pc.boot()) return false;
+        start_at_prompt();
+        return true;
+    }
+    // Types TAM-SET and Enter at the prompt of a PC already booted, and
+    // comes back at once.
+    void start_at_prompt() {
         shape_before = pc.cursor_shape();
         transcript_mark = pc.transcript().size();
         prompts = pc.machine().prompts();
         pc.type("TAM-SET");
         pc.press("Enter", 0);
-        return true;
     }
     // Runs until the prompt is back; TAM-SET's exit status, or -1.
     int finish(int limit_ms = 10000) {
