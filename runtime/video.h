@@ -10,7 +10,7 @@ constexpr uint8_t MODE_MONO_TEXT = 7;
 // as the BIOS takes it in DX.
 constexpr uint16_t screen_pos(uint8_t row, uint8_t column) { return (uint16_t)((row << 8) | column); }
 
-struct CursorState {    // page 0, as function 03h gives it
+struct CursorState {    // one page's, as function 03h gives it
     uint16_t position;  // a screen_pos word (DX)
     uint16_t shape;     // start line in the high byte, end line in the low (CX)
 };
@@ -18,9 +18,13 @@ struct CursorState {    // page 0, as function 03h gives it
 uint8_t video_mode();
 // Also clears the screen.
 void set_video_mode(uint8_t mode);
-CursorState read_cursor();
-// At a screen_pos word, on page 0.
-void place_cursor(uint16_t position);
+CursorState read_cursor(uint8_t page = 0);
+// At a screen_pos word.
+void place_cursor(uint16_t position, uint8_t page = 0);
 void set_cursor_shape(uint16_t shape);
+// The display page on the screen, and showing another one (the BIOS keeps
+// each page's cursor).
+uint8_t active_page();
+void show_page(uint8_t page);
 // The BIOS equipment word reports a monochrome display.
 bool monochrome_display();

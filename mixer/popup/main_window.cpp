@@ -27,10 +27,7 @@ int32_t title_swap_deadline;
 uint16_t title_swap_done;
 uint16_t mono_adapter;
 CursorState saved_cursor;
-
-}  // namespace
-
-namespace {
+uint8_t saved_page;  // the display page the interrupted program showed
 
 constexpr FarPtr COLOUR_TEXT_PAGE = {0x0000, 0xB800};
 constexpr FarPtr MONO_TEXT_PAGE = {0x0000, 0xB000};
@@ -190,9 +187,23 @@ void run_menu() {
     }
 }
 
+// The window is drawn on page 0: while it is open that page is shown, and
+// the page the interrupted program showed comes back when it closes (with
+// its own cursor, which the BIOS keeps per page). The mouse driver draws on
+// the page shown, so the pages change while its pointer is hidden.
+void show_window_page() {
+    if (saved_page != 0) show_page(0);
+}
+void give_back_page() {
+    if (saved_page != 0) show_page(saved_page);
+}
+
 void give_back_mouse_and_display() {
     mou_give_back_driver_state(menu_has_mouse == 1);
-    if (mono_adapter == 1) set_video_mode(MODE_MONO_TEXT);  // clears the screen
+    if (mono_adapter == 1) {
+        set_video_mode(MODE_MONO_TEXT);  // clears the screen and shows page 0
+        give_back_page();
+    }
 }
 
 void close_window() {
@@ -202,14 +213,20 @@ void close_window() {
     if (screen_mode == MODE_COLOUR_TEXT) restore_screen(0, 0, 24, 79);
     place_cursor(saved_cursor.position);
     set_cursor_shape(saved_cursor.shape);
+    if (mono_adapter == 0) give_back_page();
     give_back_mouse_and_display();
 }
 
 // A colour screen in another mode: the function line takes the window's
-// place, and nothing of the screen or the cursor is saved.
+// place, and nothing of the screen is saved. It is drawn over the page
+// shown; the cursor the BIOS moves there is put back unless that is page 0,
+// where the line leaves it after its text.
 void run_function_line() {
     take_over_mouse();
+    bios_text_page = saved_page;
+    const CursorState cursor = read_cursor(saved_page);
     function_line(screen_mode);
+    if (saved_page != 0) place_cursor(cursor.position, saved_page);
     give_back_mouse_and_display();
 }
 
@@ -234,6 +251,7 @@ void main_window() {
     saved_cursor = read_cursor();
     current_item = 0;
     screen_mode = video_mode();
+    saved_page = active_page();
     mono_adapter = 0;
     if (monochrome_display()) {
         mono_adapter = 1;
@@ -246,6 +264,7 @@ void main_window() {
         text_page = COLOUR_TEXT_PAGE;
     }
     take_over_mouse();
+    if (mono_adapter == 0) show_window_page();  // mode 7 has just shown page 0
     save_screen(0, 0, 24, 79);
     exit_requested = 0;
     draw_window();

@@ -5,10 +5,12 @@
 #include "runtime/string.h"
 #include "runtime/video.h"
 
+uint8_t bios_text_page;
+
 void draw_text_bios(int16_t row, int16_t column, const char* text, int16_t attribute) {
     Regs r = regs_init();
     r.ax = 0x1301;  // write string: characters only, one attribute, cursor moved
-    r.bh = 0;
+    r.bh = bios_text_page;
     r.bl = (uint8_t)(attribute | 0x80);  // exclusive-or in the graphics modes
     r.cx = (uint8_t)rt_strlen(text);
     r.dh = (uint8_t)row;

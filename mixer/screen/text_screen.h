@@ -49,7 +49,11 @@ void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t 
 void draw_text(int16_t row, int16_t column, const char* text, int16_t attribute);
 
 #ifdef TAM_DOS
-// Writes the text through the video BIOS at (row, column) of page 0 with
+// The display page draw_text_bios writes on: the one on the screen when the
+// function line opened, so that the line stands over the picture shown.
+extern uint8_t bios_text_page;
+
+// Writes the text through the video BIOS at (row, column) of bios_text_page with
 // bit 7 of the attribute set: in the colour graphics modes the BIOS then
 // combines it with the picture by exclusive-or, so a second identical write
 // takes it away again.
