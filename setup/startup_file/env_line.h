@@ -14,6 +14,25 @@ void format_env_line(char* buf, uint16_t size, uint16_t base_port, int irq, int 
 // The pattern that finds an existing line.
 constexpr const char* ENV_LINE_PATTERN = "^set tambrel=";
 
+// A line the pattern does not find but the command interpreter still runs
+// as a setting of TAMBREL ("@SET TAMBREL=...", an indented "SET TAMBREL=...")
+// and that comes after every line the pattern finds: it sets the variable
+// last, so its value is the one in force after the next start.
+struct LaterSetting {
+    uint16_t number;  // of the last such line, counted from 1; 0: none
+    uint16_t start;   // offset of that line in the text
+    uint16_t length;  // without its line end
+    uint16_t count;   // such lines after the last one the pattern finds
+};
+// Lines end as in a TextBuffer. The text is the same afterwards (each line
+// is cut out for the matcher in turn).
+LaterSetting find_later_setting(char* text);
+
+// The line of the text at `start` (`length` bytes) as a box can show it:
+// tabs as blanks, other control characters as "?", cut with "..." when it
+// is longer than size - 1.
+void shown_line(const char* text, uint16_t start, uint16_t length, char* buf, uint16_t size);
+
 // The backup's name: the path with its extension replaced by ".B~K" (or
 // ".B~K" appended when the file name has none). False when it does not fit.
 bool backup_name(const char* path, char* buf, uint16_t size);

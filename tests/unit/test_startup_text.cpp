@@ -113,3 +113,59 @@ TEST(TextMode, WritingExpandsLineFeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnvLine, LaterSetting) {
+    struct Case {
+        const char* text;
+        uint16_t number, count;
+        const char* line;  // the line found
+    } cases[] = {
+        {"SET TAMBREL=A220 I7 D1 T2\n", 0, 0, ""},
+        {"SET TAMBREL=A220 I7 D1 T2\n@SET TAMBREL=x\n", 2, 1, "@SET TAMBREL=x"},
+        {"SET TAMBREL=A220 I7 D1 T2\r  SET TAMBREL=x", 2, 1, "  SET TAMBREL=x"},
+        {"SET TAMBREL=a\n@set  tambrel=b\nREM\n\t@\tSet Tambrel=\n", 4, 2, "\t@\tSet Tambrel="},
+        // A line the pattern finds starts the count afresh.
+        {"@SET TAMBREL=a\nSET TAMBREL=b\n", 0, 0, ""},
+        {"@SET TAMBREL=a\nset\ttambrel=b\n @SET TAMBREL=c\n", 3, 1, " @SET TAMBREL=c"},
+        // Not settings of TAMBREL: another name, a blank before the "=",
+        // another command, no blank after SET, two "@".
+        {"SET TAMBREL=a\n@SET TAMBRELS=b\n@SET TAMBREL =c\nREM SET TAMBREL=d\n@SET=e\n@SETTAMBREL=f\n@@SET "
+         "TAMBREL=g\n",
+         0, 0, ""},
+        {"", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        LaterSetting later = find_later_setting(&text[0]);
+        EXPECT_EQ(c.number, later.number) << c.text;
+        EXPECT_EQ(c.count, later.count) << c.text;
+        if (later.number) {
+            EXPECT_EQ(c.line, text.substr(later.start, later.length)) << c.text;
+        }
+        EXPECT_EQ(c.text, text) << "the text is the same afterwards";
+    }
+}
+
+TEST(EnvLine, ShownLine) {
+    struct Case {
+        std::string line;
+        uint16_t size;
+        const char* shown;
+    } cases[] = {
+        {"@SET TAMBREL=x", 20, "@SET TAMBREL=x"},
+        {"\t@SET\x01TAMBREL=x", 20, " @SET?TAMBREL=x"},
+        {"0123456789", 11, "0123456789"},
+        {"0123456789A", 11, "0123456..."},
+        {"0123456789", 4, "..."},
+    };
+    for (const Case& c : cases) {
+        std::string text = "REM\n" + c.line + "\nREM";
+        std::vector<char> buf(c.size);
+        shown_line(text.c_str(), 4, (uint16_t)c.line.size(), buf.data(), c.size);
+        EXPECT_STREQ(c.shown, buf.data()) << c.line;
+    }
+}
+
+}  // namespace
