@@ -48,8 +48,13 @@ _start:
          * end, which may lie inside the BSS or even below its end: clearing
          * the BSS would then wipe the stack and write past the block. So
          * the block must hold the BSS and the stack before anything else
-         * runs. The word at PSP offset 2 is the segment past the block. */
-        movw    0x02, %ax
+         * runs. The word at PSP offset 2 is the segment past the block; a
+         * stack pointer of 0 stands for the top of the whole segment. */
+        movl    %esp, %ecx
+        testl   %ecx, %ecx
+        jnz     1f
+        movl    $0x10000, %ecx
+1:      movw    0x02, %ax
         movw    %cs, %dx
         subw    %dx, %ax
         jb      .Lno_memory
@@ -58,11 +63,17 @@ _start:
         jae     2f
         movzwl  %ax, %ebx
         shll    $4, %ebx
-2:      cmpl    %esp, %ebx
+2:      cmpl    %ecx, %ebx
         jbe     3f
-        movl    %esp, %ebx
-3:      cmpl    $rt_min_top, %ebx
+        movl    %ecx, %ebx
+3:      cmpl    $0x10000, %ebx
+        jb      4f
+        movl    $0xfffe, %ebx
+4:      cmpl    $rt_min_top, %ebx
         jb      .Lno_memory
+        /* From here on the stack starts at that top, inside the block
+         * whatever the stack pointer DOS chose. */
+        movl    %ebx, %esp
         /* Clear BSS. */
         movw    $_bss_start, %di
         movw    $_bss_end, %cx
