@@ -17,7 +17,7 @@ constexpr std::uint32_t kPopupStack = 8192;
 
 enum class Outcome { dos_refuses, runtime_refuses, program_refuses, installs, any };
 
-enum class From { absolute, runtime_min };
+enum class From { absolute, image, runtime_min };
 
 struct MemoryCase {
     const char* name;
@@ -33,8 +33,10 @@ TEST_P(LittleMemory, InstallsAndPopsUpOrRefusesCleanly) {
     const MemoryCase& c = GetParam();
     const std::uint32_t runtime_min = runtime_min_paragraphs(kMix);
     ASSERT_NE(0u, runtime_min) << "TAM-MIX.elf";
-    const std::uint32_t size =
-        std::uint32_t(std::int32_t(c.from == From::absolute ? 0 : runtime_min) + c.paragraphs);
+    const std::uint32_t image = image_paragraphs(kMix);
+    ASSERT_NE(0u, image) << "the .COM file";
+    const std::uint32_t base = c.from == From::absolute ? 0 : c.from == From::image ? image : runtime_min;
+    const std::uint32_t size = std::uint32_t(std::int32_t(base) + c.paragraphs);
 
     MixPC m;
     m.pc().copy_program("HOLDMEM.COM");
@@ -95,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"p3000", From::absolute, 3000, "", Outcome::any},
         MemoryCase{"p3542", From::absolute, 3542, "", Outcome::any},
         MemoryCase{"p3542_key", From::absolute, 3542, "/KALT5", Outcome::any},
+        // Just above the image: the block where the BSS clear ran past its end.
+        MemoryCase{"image_and_1k", From::image, 64, "", Outcome::runtime_refuses},
         MemoryCase{"below_runtime", From::runtime_min, -1, "", Outcome::runtime_refuses},
         MemoryCase{"below_runtime_key", From::runtime_min, -1, "/KALT5", Outcome::runtime_refuses},
         MemoryCase{"runtime_min", From::runtime_min, 0, "", Outcome::program_refuses},

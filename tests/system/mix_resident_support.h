@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -182,6 +183,14 @@ inline std::uint32_t runtime_min_paragraphs(const std::string& program) {
     if (!elf || !elf->value("_end") || !elf->value("rt_stack_reserve")) return 0;
     const std::uint32_t need = *elf->value("_end") + *elf->value("rt_stack_reserve") + 2;
     return (need + 15) / 16;
+}
+
+// The paragraphs of the PSP and the program's file: the block in which DOS
+// loads it without room for anything else.
+inline std::uint32_t image_paragraphs(const std::string& program) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(emu::TestPC::dos_build_dir() / (program + ".COM"), error);
+    return error ? 0 : std::uint32_t((0x100 + size + 15) / 16);
 }
 
 // Free paragraphs in the memory chain, counting the headers between free

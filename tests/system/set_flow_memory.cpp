@@ -35,7 +35,7 @@ std::string autoexec_after() {
 
 enum class Outcome { dos_refuses, runtime_refuses, file_too_big, records, any };
 
-enum class From { absolute, runtime_min };
+enum class From { absolute, image, runtime_min };
 
 struct MemoryCase {
     const char* name;
@@ -50,8 +50,10 @@ TEST_P(SetLittleMemory, RecordsOrRefusesClearly) {
     const MemoryCase& c = GetParam();
     const std::uint32_t runtime_min = mixres::runtime_min_paragraphs("TAM-SET");
     ASSERT_NE(0u, runtime_min) << "TAM-SET.elf";
-    const std::uint32_t size =
-        std::uint32_t(std::int32_t(c.from == From::absolute ? 0 : runtime_min) + c.paragraphs);
+    const std::uint32_t image = mixres::image_paragraphs("TAM-SET");
+    ASSERT_NE(0u, image) << "the .COM file";
+    const std::uint32_t base = c.from == From::absolute ? 0 : c.from == From::image ? image : runtime_min;
+    const std::uint32_t size = std::uint32_t(std::int32_t(base) + c.paragraphs);
 
     emu::MachineOptions o = card();
     o.dos.run_autoexec = false;  // the file is data here
@@ -118,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryCase{"p1340", From::absolute, 1340, Outcome::any},
                       MemoryCase{"p1350", From::absolute, 1350, Outcome::any},
                       MemoryCase{"p1360", From::absolute, 1360, Outcome::any},
+                      // Just above the image: the block where the BSS clear ran past its end.
+                      MemoryCase{"image_and_1k", From::image, 64, Outcome::runtime_refuses},
                       MemoryCase{"below_runtime", From::runtime_min, -1, Outcome::runtime_refuses},
                       MemoryCase{"runtime_min", From::runtime_min, 0, Outcome::file_too_big},
                       MemoryCase{"half_the_file", From::runtime_min, kFileParas / 2, Outcome::file_too_big},
