@@ -125,8 +125,10 @@ OptionRegistrar o_status({"--status", "", "print each program's exit status, one
 StepRegistrar s_run({"run", "LINE", "type LINE and Enter at the prompt, wait for the prompt to come back",
                      nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
                          if (pc.run(a)) return true;
-                         err = pc.machine().faulted() ? pc.fault_report()
-                                                      : "the prompt did not come back after \"" + a + "\"";
+                         err = pc.machine().faulted()
+                                   ? pc.fault_report()
+                                   : "the prompt did not come back within 20 s of virtual time after \"" + a +
+                                         "\"";
                          return false;
                      }});
 StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, Alt+1, F1, Up...) 50 ms apart",

@@ -80,6 +80,11 @@ void DosCall::idle() {
     Fiber::yield();
 }
 
+void DosCall::wait_until(Time when) {
+    request_ = Step::wait_until(when, nullptr);
+    Fiber::yield();
+}
+
 void DosCall::leave_to(FarPtr target) {
     final_ = Step::jump(target.seg, target.off);
     throw CallEnded{};

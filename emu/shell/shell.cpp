@@ -1,11 +1,13 @@
 #include "emu/shell/shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace emu::shell {
@@ -72,6 +74,10 @@ void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::stri
     if (i < a.size() && a[i] == '.') ++i;
     field(f + 9, 3);
 }
+
+// A batch file's line: what DOS keeps of it, and the time its read takes.
+constexpr std::size_t kBatchLineMax = 127;
+constexpr Time kBatchLineTime = 1 * kMillisecond;
 
 const char* const kCriticalErrors[] = {
     "Write protect",
@@ -180,13 +186,19 @@ void Shell::turn(DosCall& c) {
         }
     }
     while (!batch_.empty()) {
-        Batch& b = batch_.back();
-        if (b.next >= b.lines.size()) {
+        // Each line costs the time of its disk read, so that a batch file
+        // that starts itself runs on in virtual time, not only on the host.
+        c.wait_until(m_.now() + kBatchLineTime);
+        if (batch_.empty()) break;  // a program ended it meanwhile (INT 2Eh)
+        std::string raw;
+        BatchLine got = read_batch_line(batch_.back(), raw);
+        if (got != BatchLine::Line) {
+            if (got == BatchLine::Missing) print(c, "Batch file missing\r\n");
             batch_.pop_back();
             echo_ = true;
             break;
         }
-        std::string line = trim_left(b.lines[b.next++]);
+        std::string line = trim_left(raw);
         if (line.empty() || line[0] == ':') continue;  // labels
         bool quiet = line[0] == '@';
         if (quiet) line.erase(0, 1);
@@ -320,22 +332,8 @@ bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::stri
     if (!fs) return false;
     dos::Resolved r = fs->resolve(dos_path, "\\");
     if (r.error || !r.exists) return false;
-    std::ifstream in(r.host, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t eof = text.find('\x1A');
-    if (eof != std::string::npos) text.erase(eof);
     Batch b;
-    std::string line;
-    for (char ch : text) {
-        if (ch == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            b.lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(ch);
-        }
-    }
-    if (!line.empty()) b.lines.push_back(line);
+    b.dos_path = dos_path;
     b.params.push_back(dos_path);
     std::stringstream words(tail);
     std::string w;
@@ -344,6 +342,38 @@ bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::stri
     batch_.clear();
     batch_.push_back(std::move(b));
     return true;
+}
+
+Shell::BatchLine Shell::read_batch_line(Batch& b, std::string& line) {
+    line.clear();
+    dos::DosFs* fs = dos_.drive_c();
+    dos::Resolved r = fs ? fs->resolve(b.dos_path, "\\") : dos::Resolved{};
+    if (!fs || r.error || !r.exists || r.is_dir) return BatchLine::Missing;
+    int fd = ::open(r.host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return BatchLine::Missing;
+    std::uint64_t taken = 0;
+    bool done = false;
+    std::vector<char> buf(64 * 1024);
+    while (!done) {
+        ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(b.offset + taken));
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n && !done; ++i) {
+            if (buf[i] == '\x1A') {  // Ctrl-Z ends the file; the next read stops there too
+                done = true;
+                break;
+            }
+            ++taken;
+            if (buf[i] == '\n')
+                done = true;
+            else if (line.size() < kBatchLineMax)  // the rest of a longer line is passed over
+                line.push_back(buf[i]);
+        }
+    }
+    ::close(fd);
+    b.offset += taken;
+    if (taken == 0) return BatchLine::End;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return BatchLine::Line;
 }
 
 // ---- internal commands ---------------------------------------------------------------
