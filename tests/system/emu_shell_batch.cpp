@@ -67,7 +67,8 @@ TEST(ShellBatch, AStepThatRunsAnEndlessBatchFileFailsWithAClearMessage) {
     fs::path dir = fs::temp_directory_path() / ("emu_shell_batch_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "SELF2.BAT", std::ios::binary) << "@SELF2\r\n";
-    std::string cmd = std::string(TAM_EMU_BINARY) + " --drive-c " + dir.string() + " --step \"run SELF2\" 2>&1";
+    std::string cmd =
+        std::string(TAM_EMU_BINARY) + " --drive-c " + dir.string() + " --step \"run SELF2\" 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
