@@ -734,6 +734,12 @@ void Machine::reset_state() {
     invalidate_code(0, linear(kRomSegment, 0));
     invalidate_code(0x100000, kMemorySize);
     I.frames.clear();
+    // What ran or stayed resident is gone with the memory.
+    for (auto& p : programs_)
+        if (p.running || p.resident) {
+            p.running = p.resident = false;
+            p.ended_by_restart = true;
+        }
     I.pending_reboot = false;
     I.wrap_end = 0;
     I.wake = false;

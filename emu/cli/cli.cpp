@@ -46,20 +46,21 @@ OptionRegistrar o_drive({"--drive-c", "DIR",
                              c.options.dos.drive_c = v;
                              return true;
                          }});
-OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: 2.11, 3.0, 3.30, 5.0, 6.22 ...",
+OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: " + dos_version_list(),
                        [](Config& c, const std::string& v) {
-                           int maj = 0, min = 0;
-                           char dot = 0;
-                           std::istringstream in(v);
-                           if (!(in >> maj)) return false;
-                           if (in >> dot) {
-                               if (dot != '.' || !(in >> min)) return false;
-                               std::string rest;
-                               if (in >> rest) return false;
-                           }
-                           if (maj < 2 || maj > 7 || min < 0 || min > 99) return false;
-                           c.options.dos.major = maj;
-                           c.options.dos.minor = min;
+                           // "3.1" is 3.10 and "5" is 5.00, as DOS versions are written.
+                           std::size_t dot = v.find('.');
+                           std::string maj = v.substr(0, dot);
+                           std::string min = dot == std::string::npos ? "0" : v.substr(dot + 1);
+                           auto digits = [](const std::string& s, std::size_t most) {
+                               return !s.empty() && s.size() <= most &&
+                                      s.find_first_not_of("0123456789") == std::string::npos;
+                           };
+                           if (!digits(maj, 1) || !digits(min, 2)) return false;
+                           int minor = std::stoi(min) * (min.size() == 1 ? 10 : 1);
+                           if (!dos_version_supported(std::stoi(maj), minor)) return false;
+                           c.options.dos.major = std::stoi(maj);
+                           c.options.dos.minor = minor;
                            return true;
                        }});
 OptionRegistrar o_mono({"--mono", "", "monochrome display adapter (mode 7, B000h)",
@@ -113,9 +114,13 @@ OptionRegistrar o_status({"--status", "", "print each program's exit status, one
                                       out << p.name << " ";
                                       if (p.running && !p.resident)
                                           out << "running";
+                                      else if (p.exit_status < 0)
+                                          out << "ended by a restart";
                                       else
                                           out << p.exit_status;
                                       if (p.resident) out << " resident";
+                                      if (p.ended_by_restart && p.exit_status >= 0)
+                                          out << " resident until a restart";
                                       out << "\n";
                                   }
                               });
@@ -196,7 +201,8 @@ bool parse(const std::vector<std::string>& args, Config& config, std::string& er
             return false;
         }
         if (!spec->apply(config, value)) {
-            error = "bad value for " + name + ": \"" + value + "\"";
+            error = "bad value for " + name + ": \"" + value + "\" (" + spec->value_name + ": " + spec->help +
+                    ")";
             return false;
         }
     }

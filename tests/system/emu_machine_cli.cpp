@@ -63,3 +63,47 @@ TEST(TamEmuCommandLine, TheProgramsAreOnTheFreshDriveAndReportTheirStatus) {
     EXPECT_NE(r.out.find("TAM-SET  COM"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TAM-MIX.COM 0 resident"), std::string::npos) << r.out;
 }
+
+// After a restart nothing is running or resident any more, and --status
+// says how each program ended.
+TEST(TamEmuCommandLine, StatusAfterARestartShowsNothingStale) {
+    Result r = tam_emu(
+        "--step \"run TAM-MIX\" --step \"type TAM-SET\" --step \"keys Enter\" --step \"wait 500\" "
+        "--step \"keys Ctrl+Alt+Del\" --step \"wait 2000\" --step \"run VER\" --status");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "TAM-MIX.COM 0 resident until a restart\nTAM-SET.COM ended by a restart\n");
+}
+
+// --dos takes the versions the machine emulates, each as itself, in the
+// ways they are written; any other is refused with the list.
+TEST(TamEmuCommandLine, DosVersionsAreEmulatedAsThemselvesOrRefused) {
+    struct Case {
+        const char* given;
+        const char* shown;  // by VER; nullptr: refused
+    } cases[] = {
+        {"2.11", "DOS Version 2.11"},
+        {"3", "DOS Version 3.00"},
+        {"3.0", "DOS Version 3.00"},
+        {"3.1", "DOS Version 3.10"},
+        {"3.10", "DOS Version 3.10"},
+        {"3.3", "DOS Version 3.30"},
+        {"5", "DOS Version 5.00"},
+        {"6.22", "DOS Version 6.22"},
+        {"4.0", nullptr},
+        {"7.10", nullptr},
+        {"6.2", nullptr},
+        {"3.100", nullptr},
+        {"3.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        Result r = tam_emu(std::string("--dos ") + c.given + " --step \"run VER\" --screen");
+        if (c.shown) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 2) << r.out;
+            EXPECT_NE(r.out.find("2.11, 3.00, 3.10, 3.30, 5.00, 6.22"), std::string::npos) << r.out;
+        }
+    }
+}

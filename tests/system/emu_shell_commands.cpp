@@ -178,3 +178,21 @@ TEST(ShellCommands, AJumpToTheResetEntryRebootsAndRunsAutoexecAgain) {
 }
 
 }  // namespace
+
+// The programs of the last boot are gone after a restart: none is found
+// resident or running.
+TEST(ShellCommands, ARestartLeavesNoProgramResidentOrRunning) {
+    emu::TestPC pc;
+    pc.copy_program("TAM-MIX.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("TAM-MIX")) << pc.fault_report();
+    ASSERT_TRUE(pc.program_segment("TAM-MIX"));
+    std::uint64_t prompts = pc.machine().prompts();
+    pc.keys("Ctrl+Alt+Del");
+    ASSERT_TRUE(pc.run_until([&] { return pc.machine().prompts() > prompts; })) << pc.fault_report();
+    EXPECT_FALSE(pc.program_segment("TAM-MIX"));
+    for (const auto& p : pc.machine().programs()) {
+        EXPECT_FALSE(p.running || p.resident) << p.name;
+        EXPECT_TRUE(p.ended_by_restart) << p.name;
+    }
+}
