@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "emu/bios/video.h"
 #include "emu/cp437.h"
 #include "emu/keys.h"
 #include "emu/testpc.h"
@@ -79,12 +80,15 @@ OptionRegistrar o_step({"--step", "STEP", "a step to run after boot (see below);
                                 }
                             return false;
                         }});
-OptionRegistrar o_screen({"--screen", "", "print the final 80 x 25 text screen (UTF-8)",
+OptionRegistrar o_screen({"--screen", "", "print the final text screen (UTF-8), one line a row",
                           [](Config& c, const std::string&) {
                               c.reports.push_back([](TestPC& pc, std::ostream& out) {
-                                  for (int r = 0; r < 25; ++r) {
+                                  // One screen row a line, in 40-column modes as well.
+                                  const int rows = pc.machine().video().rows();
+                                  const int columns = pc.machine().video().columns();
+                                  for (int r = 0; r < rows; ++r) {
                                       std::string line;
-                                      for (int col = 0; col < 80; ++col)
+                                      for (int col = 0; col < columns; ++col)
                                           line += cp437_to_utf8(pc.cell(r, col).ch);
                                       out << line << "\n";
                                   }
@@ -94,10 +98,12 @@ OptionRegistrar o_screen({"--screen", "", "print the final 80 x 25 text screen (
 OptionRegistrar o_attrs({"--attrs", "", "print the final screen's attribute bytes as a hex grid",
                          [](Config& c, const std::string&) {
                              c.reports.push_back([](TestPC& pc, std::ostream& out) {
-                                 for (int r = 0; r < 25; ++r) {
+                                 const int rows = pc.machine().video().rows();
+                                 const int columns = pc.machine().video().columns();
+                                 for (int r = 0; r < rows; ++r) {
                                      char buf[4];
                                      std::string line;
-                                     for (int col = 0; col < 80; ++col) {
+                                     for (int col = 0; col < columns; ++col) {
                                          std::snprintf(buf, sizeof buf, "%02X", pc.cell(r, col).attr);
                                          if (col) line += ' ';
                                          line += buf;
@@ -127,8 +133,32 @@ OptionRegistrar o_status({"--status", "", "print each program's exit status, one
                               return true;
                           }});
 
+// The characters of `text` no key makes ("é", tabs...), each once; empty
+// when every one can be typed.
+std::string untypeable(const std::string& text) {
+    std::string bad;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        std::size_t n = 1;  // a UTF-8 sequence counts as one character
+        if (ch >= 0x80)
+            while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        std::string one = text.substr(i, n);
+        if ((n > 1 || !combo_for_char(text[i])) && bad.find(one) == std::string::npos) bad += one;
+        i += n - 1;
+    }
+    return bad;
+}
+
+bool typeable(const std::string& text, std::string& err) {
+    std::string bad = untypeable(text);
+    if (bad.empty()) return true;
+    err = "no key types \"" + bad + "\" (nothing was typed)";
+    return false;
+}
+
 StepRegistrar s_run({"run", "LINE", "type LINE and Enter at the prompt, wait for the prompt to come back",
                      nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
+                         if (!typeable(a, err)) return false;
                          if (pc.run(a)) return true;
                          err = pc.machine().faulted()
                                    ? pc.fault_report()
@@ -155,6 +185,7 @@ StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, A
                       }});
 StepRegistrar s_type({"type", "TEXT", "type TEXT", nullptr,
                       [](TestPC& pc, const std::string& a, std::string& err) {
+                          if (!typeable(a, err)) return false;
                           pc.type(a);
                           if (!pc.machine().faulted()) return true;
                           err = pc.fault_report();

@@ -38,6 +38,12 @@ std::string trim(const std::string& s) {
 // Characters that end an internal command's name ("ECHO.", "DIR/W").
 bool ends_name(char ch) { return std::strchr(" \t/.,;=+:[]\"<>|", ch) != nullptr; }
 
+// "D:..." on this machine of one drive.
+bool names_another_drive(const std::string& arg) {
+    return arg.size() >= 2 && arg[1] == ':' && std::toupper(static_cast<unsigned char>(arg[0])) != 'C';
+}
+constexpr const char* kInvalidDrive = "Invalid drive specification\r\n";
+
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
     char buf[256];
@@ -239,9 +245,14 @@ void Shell::execute(DosCall& c, const std::string& raw) {
         if (cmd == "MEM") return cmd_mem(c);
         if (cmd == "CD") return cmd_cd(c, trim(rest));
     }
+    // A program's name ends at a blank, a switch or one of DOS's other
+    // separators ("TAM-MIX,/KALT2"); that separator reaches the program as
+    // a blank.
     std::size_t i = 0;
-    while (i < line.size() && !blank(line[i]) && line[i] != '/') ++i;
-    run_external(c, line.substr(0, i), line.substr(i));
+    while (i < line.size() && !blank(line[i]) && !std::strchr("/,;=+", line[i])) ++i;
+    std::string tail = line.substr(i);
+    if (!tail.empty() && std::strchr(",;=+", tail[0])) tail[0] = ' ';
+    run_external(c, line.substr(0, i), tail);
 }
 
 void Shell::run_external(DosCall& c, const std::string& name, const std::string& tail) {
@@ -414,6 +425,7 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
         print(c, "Required parameter missing\r\n");
         return;
     }
+    if (names_another_drive(name)) return print(c, kInvalidDrive);
     std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
     std::memcpy(m_.ptr(psp_, layout::kPath), name.data(), std::min<std::size_t>(name.size(), 127));
     Regs r = c.regs();
@@ -452,6 +464,7 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
 void Shell::cmd_dir(DosCall& c, const std::string& args) {
     dos::DosFs* fs = dos_.drive_c();
     std::string pattern = upper(args.substr(0, args.find_first_of(" \t/")));
+    if (names_another_drive(pattern)) return print(c, kInvalidDrive);
     if (pattern.empty()) pattern = "*.*";
     if (fs) {
         dos::Resolved r = fs->resolve(pattern, dos_.current_dir());
@@ -531,6 +544,7 @@ void Shell::cmd_cd(DosCall& c, const std::string& args) {
         print(c, "C:" + dos_.current_dir() + "\r\n");
         return;
     }
+    if (names_another_drive(args)) return print(c, kInvalidDrive);
     std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
     std::memcpy(m_.ptr(psp_, layout::kPath), args.data(), std::min<std::size_t>(args.size(), 127));
     Regs r = c.regs();
