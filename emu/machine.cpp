@@ -858,7 +858,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         // In 16-bit mode the start address is linear: CS:IP, not IP alone.
         std::uint64_t begin = linear(r.cs, r.ip);
         std::uint64_t until = 0xFFFFFFFFull;
-        if (I.wrap_end > begin && I.wrap_end <= begin + 0x10000) {
+        if (I.wrap_end == linear(r.cs, 0) + 0x10000ull) {
             // Code runs up to the end of its segment: translate it afresh
             // to stop there, and go on at CS:0000.
             until = I.wrap_end;
