@@ -140,3 +140,18 @@ TEST(Install, SecondCopyUnderAnotherIdKeepsTheDefaultHotKey) {
 }
 
 }  // namespace
+
+// DOS ends a program's name at a separator as well as at a blank: the
+// options after it reach TAM-MIX as if a blank stood there.
+TEST(Install, OptionsAfterASeparatorInPlaceOfABlank) {
+    for (const char* line :
+         {"TAM-MIX,/KALT2", "TAM-MIX;/KALT2", "TAM-MIX=/KALT2", "TAM-MIX+/KALT2", "TAM-MIX/KALT2"}) {
+        SCOPED_TRACE(line);
+        MixPC m;
+        ASSERT_TRUE(m.booted());
+        EXPECT_EQ(key_notice("  ALT2"), m.run(line));
+        EXPECT_EQ(0, m.status());
+        ASSERT_TRUE(m.mix_is_resident());
+        EXPECT_EQ(0x03, hot_key_of(m).scan_code);
+    }
+}
