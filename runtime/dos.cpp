@@ -66,11 +66,6 @@ DosVersion dos_version() {
 
 uint16_t own_psp_segment() { return own_segment(); }
 
-void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
-    uint8_t* d = (uint8_t*)dst;
-    for (uint16_t i = 0; i < n; ++i) d[i] = far_read8(seg, (uint16_t)(off + i));
-}
-
 // Start-up, after the processor check and the BSS clear in crt0.S.
 extern "C" {
 uint32_t rt_initial_sp;

@@ -17,38 +17,39 @@ namespace {
 
 enum class Copy { to_buffer, to_screen };
 
+int16_t clamp(int16_t value, int16_t highest) {
+    if (value < 0) return 0;
+    return value > highest ? highest : value;
+}
+
 // The four save and restore operations: row after row, the rectangle's
 // bytes go to or come from the buffer without gaps.
 void copy_rect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t* buffer, Copy direction) {
-    int16_t rows = (int16_t)(bottom - top + 1);
-    if (rows <= 0) return;
-    int16_t row_bytes = (int16_t)((right - left + 1) * 2);
-    uint16_t pos = 0;
-    for (int16_t row = top; row <= bottom; ++row) {
-        uint16_t screen = cell_offset(row, left);
-        for (int16_t i = 0; i < row_bytes; ++i) {
-            if (direction == Copy::to_buffer)
-                buffer[pos] = video_read8((uint16_t)(screen + i));
-            else
-                video_write8((uint16_t)(screen + i), buffer[pos]);
-            ++pos;
-        }
+    top = clamp(top, SCREEN_ROWS - 1);
+    bottom = clamp(bottom, SCREEN_ROWS - 1);
+    left = clamp(left, SCREEN_COLUMNS - 1);
+    right = clamp(right, SCREEN_COLUMNS - 1);
+    if (bottom < top || right < left) return;
+    uint16_t row_bytes = (uint16_t)((right - left + 1) * 2);
+    for (int16_t row = top; row <= bottom; ++row, buffer += row_bytes) {
+        if (direction == Copy::to_buffer)
+            video_copy_in(buffer, cell_offset(row, left), row_bytes);
+        else
+            video_copy_out(cell_offset(row, left), buffer, row_bytes);
     }
 }
 
-void put_cell(int16_t row, int16_t column, uint8_t ch, uint8_t attribute) {
-    uint16_t at = cell_offset(row, column);
-    video_write8(at, ch);
-    video_write8((uint16_t)(at + 1), attribute);
-}
+uint16_t cell(uint8_t ch, uint8_t attribute) { return (uint16_t)(ch | attribute << 8); }
 
-// One edge of a frame: corner, line, corner.
-void frame_edge(int16_t row, int16_t left, int16_t right, uint8_t first, uint8_t last, uint8_t attribute) {
-    put_cell(row, left, first, attribute);
-    int16_t column = (int16_t)(left + 1);
-    for (int16_t n = (int16_t)(right - left - 1); n > 0; --n)
-        put_cell(row, column++, CH_HORIZONTAL, attribute);
-    put_cell(row, column, last, attribute);
+// One row of a frame: the first cell, `inner` cells of the fill, the last.
+// Without inner cells the last one still lands right after the first, as a
+// frame two columns wide needs.
+void frame_row(int16_t row, int16_t left, int16_t inner, uint16_t first, uint16_t fill, uint16_t last) {
+    uint16_t at = cell_offset(row, left);
+    video_fill_cells(at, first, 1);
+    if (inner < 0) inner = 0;
+    video_fill_cells((uint16_t)(at + 2), fill, (uint16_t)inner);
+    video_fill_cells((uint16_t)(at + 2 + 2 * inner), last, 1);
 }
 
 }  // namespace
@@ -69,21 +70,16 @@ void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
 void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attribute) {
     if (screen_mode != MODE_COLOUR_TEXT) return;  // no frames on the monochrome adapter
     uint8_t a = (uint8_t)attribute;
-    frame_edge(top, left, right, CH_UPPER_LEFT, CH_UPPER_RIGHT, a);
+    int16_t inner = (int16_t)(right - left - 1);
+    frame_row(top, left, inner, cell(CH_UPPER_LEFT, a), cell(CH_HORIZONTAL, a), cell(CH_UPPER_RIGHT, a));
     // Written after the top edge, so a one-row frame shows the bottom edge.
-    frame_edge(bottom, left, right, CH_LOWER_LEFT, CH_LOWER_RIGHT, a);
-    for (int16_t row = (int16_t)(top + 1); row < bottom; ++row) {
-        put_cell(row, left, CH_VERTICAL, a);
-        for (int16_t column = (int16_t)(left + 1); column < right; ++column)
-            put_cell(row, column, CH_BLANK, a);
-        put_cell(row, right, CH_VERTICAL, a);
-    }
+    frame_row(bottom, left, inner, cell(CH_LOWER_LEFT, a), cell(CH_HORIZONTAL, a), cell(CH_LOWER_RIGHT, a));
+    for (int16_t row = (int16_t)(top + 1); row < bottom; ++row)
+        frame_row(row, left, inner, cell(CH_VERTICAL, a), cell(CH_BLANK, a), cell(CH_VERTICAL, a));
 }
 
 void draw_text(int16_t row, int16_t column, const char* text, int16_t attribute) {
     uint16_t at = cell_offset(row, column);
-    for (; *text; ++text, at = (uint16_t)(at + 2)) {
-        video_write8(at, (uint8_t)*text);
-        video_write8((uint16_t)(at + 1), (uint8_t)attribute);
-    }
+    for (; *text; ++text, at = (uint16_t)(at + 2))
+        video_write16(at, cell((uint8_t)*text, (uint8_t)attribute));
 }
