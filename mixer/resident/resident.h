@@ -35,6 +35,9 @@ bool installation_check();
 // ---- interrupt hooks and pop-up scheduling (hooks.cpp) ---------------------
 
 // The resident-state words; tested and set with interrupts disabled.
+// installing: 1 until the start-up hands over to DOS to stay resident; a hot
+// key meanwhile is only left pending.
+extern volatile uint16_t installing;
 extern volatile uint16_t in_popup;       // popup is running (or an un-install request)
 extern volatile uint16_t popup_pending;  // a hot key waits to be served
 extern volatile uint16_t idle_depth;     // idle_hook is in its own body

@@ -1,5 +1,6 @@
 // TAM-MIX from the DOS prompt: the command-line options, the notices and
 // the usage text line for line, the exit status, and what stays resident.
+#include "emu/elf_symbols.h"
 #include "tests/system/mix_resident_support.h"
 
 namespace {
@@ -87,24 +88,54 @@ TEST(Install, StaysWithItsStackAndWithoutItsEnvironment) {
               m.run("MIXPROBE MUX C000 0 0 0"));
 }
 
-// Loaded into a block too small for the pop-up stack, the program says so
-// and leaves with nothing hooked.
-TEST(Install, WithoutRoomForThePopupStackNothingIsHooked) {
+// Loaded into a block too small for the program with its pop-up stack and
+// its start-up, the program says so before anything else and leaves with
+// nothing hooked; a block only a little larger than it needs is enough to
+// install and to open the window.
+struct ShortBlock {
+    const char* what;
+    bool enough;
+};
+
+class ShortMemory : public ::testing::TestWithParam<ShortBlock> {};
+
+TEST_P(ShortMemory, RefusedBeforeTheNoticeOrInstalledAndWorking) {
     MixPC m;
     ASSERT_TRUE(m.booted());
     Vectors before = m.vectors();
-    // Leave about 36 KiB: room for the program, not for its stack as well.
+    auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / "TAM-MIX.elf");
+    ASSERT_TRUE(elf.has_value());
+    // The paragraphs the program asks of its block (mixer/tam_mix.ld).
+    std::uint32_t need = elf->value("_mem_paragraphs").value_or(0);
+    ASSERT_GT(need, 36u * 64);
+    // 36 KiB: room for the file, not for its stack as well. Or what it needs
+    // and a few paragraphs for its environment copy.
+    std::uint32_t leave = GetParam().enough ? need + 40 : 36 * 64;
     auto& chain = emu::dos::find_dos(m.machine())->memory();
     std::uint16_t error = 0, largest = 0;
-    ASSERT_NE(0, chain.allocate(std::uint16_t(chain.largest_free() - 36 * 64), emu::dos::kOwnerDos, &error,
+    ASSERT_NE(0, chain.allocate(std::uint16_t(chain.largest_free() - leave), emu::dos::kOwnerDos, &error,
                                 &largest));
-    EXPECT_EQ(default_notice() + lines({"ERROR : Not enough memory for the TAM-MIX pop-up stack.",
-                                        "TAM-MIX was not installed.", " "}),
-              m.run("TAM-MIX"));
-    EXPECT_EQ(1, m.status());
-    EXPECT_FALSE(m.mix_is_resident());
-    EXPECT_EQ(before, m.vectors());
+    if (!GetParam().enough) {
+        EXPECT_EQ(lines({"ERROR : Not enough memory for the TAM-MIX pop-up stack.",
+                         "TAM-MIX was not installed.", " "}),
+                  m.run("TAM-MIX"));
+        EXPECT_EQ(1, m.status());
+        EXPECT_FALSE(m.mix_is_resident());
+        EXPECT_EQ(before, m.vectors());
+        return;
+    }
+    EXPECT_EQ(default_notice(), m.run("TAM-MIX"));
+    EXPECT_EQ(0, m.status());
+    ASSERT_TRUE(m.mix_is_resident());
+    m.pc().press("Alt+1", 100);
+    ASSERT_TRUE(m.wait_open()) << m.pc().fault_report();
+    EXPECT_TRUE(m.pc().wait_for_text("MASTER volume"));
+    EXPECT_TRUE(m.close_popup());
 }
+
+INSTANTIATE_TEST_SUITE_P(Install, ShortMemory,
+                         ::testing::Values(ShortBlock{"TooSmall", false}, ShortBlock{"JustEnough", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Install, SecondStartIsRefusedWhateverTheHotKey) {
     MixPC m;
