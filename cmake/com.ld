@@ -8,6 +8,7 @@ SECTIONS
   .text : {
     KEEP(*(.text.startup_entry))
     *(.text .text.*)
+    *(.transient .transient.*)
   }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }

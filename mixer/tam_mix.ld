@@ -52,6 +52,7 @@ SECTIONS
   . = ALIGN(16);
   .transient : AT(_resident_image_end) {
     _transient_start = .;
+    *(.transient .transient.*)
     *(.text .text.*)
     *(.rodata .rodata.*)
     *(.data .data.*)

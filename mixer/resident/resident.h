@@ -7,6 +7,7 @@
 #include "runtime/dos.h"
 #include "runtime/far.h"
 #include "runtime/process.h"
+#include "runtime/transient.h"
 
 // ---- start-up and command line (main.cpp) -------------------------------
 
@@ -51,7 +52,7 @@ extern FarPtr uninstall_return;
 // The disk hook's own copy of prev_int13, read through the code segment.
 extern FarPtr disk_prev_int13;
 
-void find_dos_flags();
+RT_TRANSIENT void find_dos_flags();
 // -1 when a DOS byte was not found, 1 when DOS is busy, 0 when it is free.
 int16_t check_busy();
 // The same, for DOS's idle call: InDOS 1 is DOS waiting for console input.
@@ -79,7 +80,7 @@ void save_ext_error(ExtErrorRecord* record);
 void restore_ext_error(const ExtErrorRecord* record);
 // The answer popup_criterr gives, chosen by the DOS version at start-up.
 extern uint16_t criterr_answer;
-void choose_criterr_answer();
+RT_TRANSIENT void choose_criterr_answer();
 extern "C" void ignore_break();
 extern "C" void popup_criterr();
 
