@@ -4,4 +4,8 @@
 // refuses a reference to it from the resident part.
 #pragma once
 
+#ifdef TAM_DOS
 #define RT_TRANSIENT __attribute__((section(".transient.text")))
+#else
+#define RT_TRANSIENT
+#endif
