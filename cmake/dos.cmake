@@ -8,7 +8,7 @@ set(DOS_CXX_FLAGS
   -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib
   -fno-threadsafe-statics -fno-jump-tables
   -ffunction-sections -fdata-sections
-  -mno-red-zone -mpreferred-stack-boundary=2 -freg-struct-return -mregparm=3 -malign-data=abi -g
+  -mno-red-zone -mpreferred-stack-boundary=2 -freg-struct-return -mregparm=3 -malign-data=abi -fomit-frame-pointer -g
   ${TAM_WARNINGS})
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/com.ld)
 
