@@ -31,25 +31,30 @@ void copy_rect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t
     right = clamp(right, SCREEN_COLUMNS - 1);
     if (bottom < top || right < left) return;
     uint16_t row_bytes = (uint16_t)((right - left + 1) * 2);
-    for (int16_t row = top; row <= bottom; ++row, buffer += row_bytes) {
+    uint16_t at = cell_offset(top, left);
+    for (uint16_t rows = (uint16_t)(bottom - top + 1); rows != 0; --rows) {
         if (direction == Copy::to_buffer)
-            video_copy_in(buffer, cell_offset(row, left), row_bytes);
+            video_copy_in(buffer, at, row_bytes);
         else
-            video_copy_out(cell_offset(row, left), buffer, row_bytes);
+            video_copy_out(at, buffer, row_bytes);
+        buffer += row_bytes;
+        at = (uint16_t)(at + SCREEN_ROW_BYTES);
     }
 }
 
 uint16_t cell(uint8_t ch, uint8_t attribute) { return (uint16_t)(ch | attribute << 8); }
 
-// One row of a frame: the first cell, `inner` cells of the fill, the last.
-// Without inner cells the last one still lands right after the first, as a
-// frame two columns wide needs.
-void frame_row(int16_t row, int16_t left, int16_t inner, uint16_t first, uint16_t fill, uint16_t last) {
-    uint16_t at = cell_offset(row, left);
-    video_fill_cells(at, first, 1);
-    if (inner < 0) inner = 0;
-    video_fill_cells((uint16_t)(at + 2), fill, (uint16_t)inner);
-    video_fill_cells((uint16_t)(at + 2 + 2 * inner), last, 1);
+// The characters of a frame's rows: first cell, the cells between, last.
+constexpr uint8_t TOP_EDGE[] = {CH_UPPER_LEFT, CH_HORIZONTAL, CH_UPPER_RIGHT};
+constexpr uint8_t BOTTOM_EDGE[] = {CH_LOWER_LEFT, CH_HORIZONTAL, CH_LOWER_RIGHT};
+constexpr uint8_t SIDES[] = {CH_VERTICAL, CH_BLANK, CH_VERTICAL};
+
+// One row of a frame from the cell at `at`: the first character, `inner`
+// cells of the second, the third, all in the attribute.
+void frame_row(uint16_t at, uint16_t inner, uint8_t attribute, const uint8_t* chars) {
+    video_write16(at, cell(chars[0], attribute));
+    video_fill_cells((uint16_t)(at + 2), cell(chars[1], attribute), inner);
+    video_write16((uint16_t)(at + 2 + 2 * inner), cell(chars[2], attribute));
 }
 
 }  // namespace
@@ -70,12 +75,17 @@ void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
 void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attribute) {
     if (screen_mode != MODE_COLOUR_TEXT) return;  // no frames on the monochrome adapter
     uint8_t a = (uint8_t)attribute;
-    int16_t inner = (int16_t)(right - left - 1);
-    frame_row(top, left, inner, cell(CH_UPPER_LEFT, a), cell(CH_HORIZONTAL, a), cell(CH_UPPER_RIGHT, a));
+    // Without cells between, the last one still lands right after the
+    // first, as a frame two columns wide needs.
+    uint16_t inner = right - left > 1 ? (uint16_t)(right - left - 1) : 0;
+    uint16_t at = cell_offset(top, left);
+    frame_row(at, inner, a, TOP_EDGE);
     // Written after the top edge, so a one-row frame shows the bottom edge.
-    frame_row(bottom, left, inner, cell(CH_LOWER_LEFT, a), cell(CH_HORIZONTAL, a), cell(CH_LOWER_RIGHT, a));
-    for (int16_t row = (int16_t)(top + 1); row < bottom; ++row)
-        frame_row(row, left, inner, cell(CH_VERTICAL, a), cell(CH_BLANK, a), cell(CH_VERTICAL, a));
+    frame_row(cell_offset(bottom, left), inner, a, BOTTOM_EDGE);
+    for (int16_t row = (int16_t)(top + 1); row < bottom; ++row) {
+        at = (uint16_t)(at + SCREEN_ROW_BYTES);
+        frame_row(at, inner, a, SIDES);
+    }
 }
 
 void draw_text(int16_t row, int16_t column, const char* text, int16_t attribute) {
