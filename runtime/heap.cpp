@@ -2,6 +2,9 @@
 
 #ifdef TAM_DOS
 extern "C" char _end[];
+// Where a linker script bounds the heap (a resident program keeps only what
+// it needs); without it the heap reaches up to the stack's reserve.
+extern "C" char _heap_end[] __attribute__((weak));
 extern "C" uint32_t rt_initial_sp;
 
 // The one value of the stack reserve: the heap leaves it below the initial
@@ -30,6 +33,8 @@ void heap_setup() {
     uint16_t sp = (uint16_t)rt_initial_sp;
     uint16_t reserve = (uint16_t)(uintptr_t)rt_stack_reserve;
     heap_limit = sp > heap_top + reserve ? (uint16_t)(sp - reserve) : heap_top;
+    uint16_t bound = (uint16_t)(uintptr_t)_heap_end;
+    if (bound != 0 && bound < heap_limit) heap_limit = bound;
     high_water = heap_top;
 }
 }  // namespace
