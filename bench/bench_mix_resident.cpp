@@ -26,7 +26,7 @@ int main() {
     std::uint32_t paragraphs = 0;
     for (const auto& b : emu::dos::find_dos(pc.machine())->memory().walk())
         if (b.owner == psp) paragraphs += b.size;
-    std::printf("resident size                 %6u bytes (%u paragraphs, %.1f KiB; goal 36 KiB)\n",
+    std::printf("resident size                 %6u bytes (%u paragraphs, %.1f KiB; goal 38 KiB)\n",
                 paragraphs * 16, paragraphs, paragraphs * 16 / 1024.0);
 
     // A program that never calls DOS runs meanwhile, so only the timer and

@@ -59,8 +59,8 @@ int main() {
     };
     for (const auto& r : runs) {
         std::uint64_t n = count_to_polling(pc, r.begin, r.end);
-        std::printf("hot key to window drawn and polling, %s: %llu guest instructions\n", r.what,
-                    (unsigned long long)n);
+        std::printf("hot key to window drawn and polling, %s: %llu guest instructions (goal 150000)\n",
+                    r.what, (unsigned long long)n);
     }
     return 0;
 }

@@ -8,6 +8,7 @@ SECTIONS
   .text : {
     KEEP(*(.text.startup_entry))
     *(.text .text.*)
+    *(.transient .transient.*)
   }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
@@ -24,10 +25,15 @@ SECTIONS
    * below the stack, which DOS puts at the top of the segment; a program that
    * needs a heap block to start says how large (RT_HEAP_NEED, runtime/heap.h). */
   PROVIDE(rt_heap_need = 0);
-  /* The least top of memory the start-up accepts (runtime/crt0.S): the
-   * image, the BSS and the stack reserve in the block DOS gave. */
-  rt_min_top = _end + rt_stack_reserve;
   ASSERT(_end + rt_heap_need + rt_stack_reserve <= 0x10000,
          "image, BSS, the heap the program needs and the stack reserve do not fit in the 64 KiB segment")
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }
 }
+/* What crt0.S needs: nothing to move, and a block that holds the image, the
+ * BSS, the heap block the program needs and the stack reserve. */
+_transient_start = 0;
+_transient_load = 0;
+_transient_size = 0;
+_transient_shift = 0;
+_mem_end = _end + rt_heap_need;
+_mem_paragraphs = (_mem_end + rt_stack_reserve + 15) >> 4;

@@ -8,7 +8,7 @@ set(DOS_CXX_FLAGS
   -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib
   -fno-threadsafe-statics -fno-jump-tables
   -ffunction-sections -fdata-sections
-  -mno-red-zone -mpreferred-stack-boundary=2 -freg-struct-return -g
+  -mno-red-zone -mpreferred-stack-boundary=2 -freg-struct-return -mregparm=3 -malign-data=abi -fomit-frame-pointer -g
   ${TAM_WARNINGS})
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/com.ld)
 
@@ -22,10 +22,15 @@ function(add_dos_objects name)
   set_target_properties(${name} PROPERTIES TAM_DOS_TARGET ON)
 endfunction()
 
-# add_dos_program(<target> <OUTPUT BASENAME> SOURCES <...> OBJECTS <object libs...>)
-# Builds ${DOS_OUT_DIR}/<BASENAME>.elf and the flat <BASENAME>.COM beside it.
+# add_dos_program(<target> <OUTPUT BASENAME> SOURCES <...> OBJECTS <object libs...>
+#                 [LINKER_SCRIPT <file>])
+# Builds ${DOS_OUT_DIR}/<BASENAME>.elf and the flat <BASENAME>.COM beside it,
+# laid out by cmake/com.ld unless another script is given.
 function(add_dos_program target)
-  cmake_parse_arguments(P "" "OUTPUT" "SOURCES;OBJECTS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT;LINKER_SCRIPT" "SOURCES;OBJECTS" ${ARGN})
+  if(NOT P_LINKER_SCRIPT)
+    set(P_LINKER_SCRIPT ${DOS_LINKER_SCRIPT})
+  endif()
   set(objs)
   foreach(lib ${P_OBJECTS})
     list(APPEND objs $<TARGET_OBJECTS:${lib}>)
@@ -38,11 +43,11 @@ function(add_dos_program target)
     TAM_DOS_TARGET ON
     OUTPUT_NAME ${P_OUTPUT}.elf SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${DOS_OUT_DIR}
-    LINK_DEPENDS ${DOS_LINKER_SCRIPT})
+    LINK_DEPENDS ${P_LINKER_SCRIPT})
   # Link with ld directly: no host start files or libraries.
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_options(${target} PRIVATE
-    -m16 -nostdlib -nostartfiles -static -Wl,-m,elf_i386 -Wl,-T,${DOS_LINKER_SCRIPT}
+    -m16 -nostdlib -nostartfiles -static -Wl,-m,elf_i386 -Wl,-T,${P_LINKER_SCRIPT}
     -Wl,--gc-sections -Wl,-Map,${DOS_OUT_DIR}/${P_OUTPUT}.map -Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,-z,noexecstack)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:${target}> ${DOS_OUT_DIR}/${P_OUTPUT}.COM

@@ -42,7 +42,7 @@ struct Machine::Impl {
     Machine& m;
     uc_engine* uc = nullptr;
     uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_rom_top = 0, h_low = 0, h_high = 0,
-            h_count = 0;
+            h_count = 0, h_rom_write = 0;
     bool have_count_hook = false;
 
     // Virtual time: blocks * ns_per_block + time skipped while idle.
@@ -79,6 +79,8 @@ struct Machine::Impl {
     std::uint64_t stop_block_end = 0;  // linear end of the block that ran last then
     std::uint64_t stop_block = 0;      // linear start of the block the count stopped at
     bool pending_reboot = false;
+    std::uint64_t wrap_end = 0;  // linear end of CS the next slice must stop at (0: none)
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> rom_undo;  // ROM bytes a guest write replaced
 
     explicit Impl(Machine& mm) : m(mm) {
         for (int& s : service_of_int) s = -1;
@@ -91,6 +93,39 @@ struct Machine::Impl {
     // -- hooks --
     static void on_block(uc_engine* uc, std::uint64_t addr, std::uint32_t size, void* user) {
         auto* I = static_cast<Impl*>(user);
+        // Real mode: IP wraps at the end of the code segment. The CPU here
+        // would run on at the next linear address, so a block that starts
+        // past the end is stopped (the run goes on at CS:IP mod 64 KiB), and
+        // one that runs over the end is stopped and run again up to it.
+        // The end of a segment lies on a 16-byte boundary, so only a block
+        // that reaches one or starts on one can be at or past it; reading CS
+        // for every block would cost short loops two thirds of their speed.
+        if ((addr & 15) == 0 || (addr & 15) + size >= 16) {
+            std::uint16_t cs = 0;
+            uc_reg_read(uc, UC_X86_REG_CS, &cs);
+            std::uint64_t off = addr - linear(cs, 0);
+            if (off + size > 0x10000) {
+                if (off < 0x10000) {
+                    std::uint64_t end = linear(cs, 0) + 0x10000ull;
+                    if (I->wrap_end == end) {
+                        // Cut at the end and still over it: one instruction
+                        // straddles the end of the segment.
+                        I->m.raise_fault(Fault::Kind::BadJump, "an instruction at " +
+                                                                   farstr({std::uint16_t(off), cs}) +
+                                                                   " runs over the end of its segment");
+                        uc_emu_stop(uc);
+                        return;
+                    }
+                    I->wrap_end = end;
+                }
+                ++I->blocks;
+                I->block_stop = true;
+                I->stop_block_end = addr;
+                I->stop_block = addr;
+                uc_emu_stop(uc);
+                return;
+            }
+        }
         // Enough empty polls in a row, with no port access between them and
         // no interrupt due: end the slice here and let virtual time move on.
         if (addr == I->poll_site && ++I->polls >= I->poll_stop && I->m.pic_->pending_vector() < 0) {
@@ -139,6 +174,25 @@ struct Machine::Impl {
     }
     static void on_rom(uc_engine*, std::uint64_t addr, std::uint32_t, void* user) {
         static_cast<Impl*>(user)->m.rom_.executed(std::uint32_t(addr));
+    }
+    // A guest write to the ROM: the CPU here stores it all the same, so
+    // the bytes it replaces are kept and put back when the slice ends,
+    // which the write makes come at the next block.
+    static bool on_rom_write(uc_engine*, uc_mem_type, std::uint64_t addr, int size, std::int64_t,
+                             void* user) {
+        auto* I = static_cast<Impl*>(user);
+        for (int i = 0; i < size; ++i)
+            if (addr + i < kMemorySize)
+                I->rom_undo.emplace_back(std::uint32_t(addr + i), I->m.mem_[addr + i]);
+        // Stopping here would run the store again; the next block stops.
+        if (I->stop_at > I->blocks + 1) I->stop_at = I->blocks + 1;
+        return true;
+    }
+    void undo_rom_writes() {
+        if (rom_undo.empty()) return;
+        for (auto it = rom_undo.rbegin(); it != rom_undo.rend(); ++it) m.mem_[it->first] = it->second;
+        rom_undo.clear();
+        m.invalidate_code(linear(kRomSegment, 0), linear(kRomSegment, 0) + 0x10000);
     }
     static void on_count(uc_engine*, std::uint64_t, std::uint32_t, void* user) {
         ++static_cast<Impl*>(user)->m.counted_;
@@ -407,7 +461,14 @@ Machine::Machine(const MachineOptions& options)
         std::fprintf(stderr, "tam-emu: cannot start the CPU emulator\n");
         std::abort();
     }
-    uc_mem_map_ptr(I.uc, 0, kMemorySize, UC_PROT_ALL, mem_);
+    // The ROM is read-only for the guest (see on_rom_write); the host
+    // writes it through mem_ as any other memory.
+    const std::uint32_t rom_begin = linear(kRomSegment, 0), rom_end = rom_begin + 0x10000;
+    uc_mem_map_ptr(I.uc, 0, rom_begin, UC_PROT_ALL, mem_);
+    uc_mem_map_ptr(I.uc, rom_begin, rom_end - rom_begin, UC_PROT_READ | UC_PROT_EXEC, mem_ + rom_begin);
+    uc_mem_map_ptr(I.uc, rom_end, kMemorySize - rom_end, UC_PROT_ALL, mem_ + rom_end);
+    uc_hook_add(I.uc, &I.h_rom_write, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(&Impl::on_rom_write),
+                &I, 1, 0);
     uc_hook_add(I.uc, &I.h_block, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Impl::on_block), &I, 1, 0);
     uc_hook_add(I.uc, &I.h_intr, UC_HOOK_INTR, reinterpret_cast<void*>(&Impl::on_intr), &I, 1, 0);
     uc_hook_add(I.uc, &I.h_in, UC_HOOK_INSN, reinterpret_cast<void*>(&Impl::on_in), &I, 1, 0, UC_X86_INS_IN);
@@ -738,7 +799,14 @@ void Machine::reset_state() {
     invalidate_code(0, linear(kRomSegment, 0));
     invalidate_code(0x100000, kMemorySize);
     I.frames.clear();
+    // What ran or stayed resident is gone with the memory.
+    for (auto& p : programs_)
+        if (p.running || p.resident) {
+            p.running = p.resident = false;
+            p.ended_by_restart = true;
+        }
     I.pending_reboot = false;
+    I.wrap_end = 0;
     I.wake = false;
     I.idle_poll = false;
     halted_ = false;
@@ -871,8 +939,20 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         I.block_stop = false;
         std::uint64_t start_blocks = I.blocks;
         // In 16-bit mode the start address is linear: CS:IP, not IP alone.
-        uc_err e = uc_emu_start(I.uc, linear(r.cs, r.ip), 0xFFFFFFFFull, 0, 0);
+        std::uint64_t begin = linear(r.cs, r.ip);
+        std::uint64_t until = 0xFFFFFFFFull;
+        if (I.wrap_end == linear(r.cs, 0) + 0x10000ull) {
+            // Code runs up to the end of its segment: translate it afresh
+            // to stop there, and go on at CS:0000.
+            until = I.wrap_end;
+            invalidate_code(std::uint32_t(begin), std::uint32_t(until));
+        } else {
+            I.wrap_end = 0;
+        }
+        uc_err e = uc_emu_start(I.uc, begin, until, 0, 0);
+        I.undo_rom_writes();
         I.stop_at = kNever;
+        if (until != 0xFFFFFFFFull && !I.block_stop) I.wrap_end = 0;
         if (I.blocks == start_blocks) ++I.blocks;  // time moves on even for an empty slice
         if (e != UC_ERR_OK) {
             Regs f = regs();

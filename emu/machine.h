@@ -67,6 +67,9 @@ struct ProgramRecord {
     bool running = true;    // not terminated yet
     bool resident = false;  // terminated and stayed resident
     int exit_status = -1;   // -1 while running
+    // The machine restarted while it ran or stayed resident: it is gone
+    // (running and resident are then false).
+    bool ended_by_restart = false;
 };
 
 class Machine {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -168,7 +169,15 @@ void TestPC::keys(const std::string& names, int gap_ms) {
 void TestPC::type(const std::string& text, int gap_ms) {
     for (char ch : text) {
         auto c = combo_for_char(ch);
-        if (!c) continue;
+        if (!c) {
+            // As press() does for a key it does not know: a test never loses
+            // a character without a word.
+            char code[8];
+            std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(ch));
+            machine_->raise_fault(Fault::Kind::Service,
+                                  std::string("test typed a character no key makes (") + code + ")");
+            return;
+        }
         send_scan_codes(combo_bytes(*c));
         if (gap_ms > 0) wait_ms(gap_ms);
     }

@@ -1,10 +1,53 @@
 /* Program entry for the tiny model: DOS jumps here at 100h with CS = DS =
- * ES = SS = the PSP segment. The processor check runs first and is written
- * in 8086 instructions only, because everything after it is 386 code. */
+ * ES = SS = the PSP segment. Everything up to the processor check is written
+ * in 8086 instructions only, because everything after it is 386 code.
+ *
+ * The entry first makes sure that the memory block holds every byte the
+ * program uses (up to _mem_end) and a stack above it, and leaves with a
+ * message and status 1 before writing anything when it does not. Then it
+ * moves the transient part (code used only until a resident program goes
+ * resident, mixer/tam_mix.ld) from where DOS loaded it, right after the
+ * image, to where it was linked, past the memory that stays resident; for
+ * other programs that part is empty. */
         .code16
         .section .text.startup_entry,"ax",@progbits
         .globl  _start
 _start:
+        movw    0x02, %ax               /* PSP: the first segment past our block */
+        movw    %cs, %bx
+        subw    %bx, %ax
+        cmpw    $_mem_paragraphs, %ax
+        jb      .Lno_memory
+        /* From the end down: the two places may overlap. */
+        movw    $_transient_size, %cx
+        movw    $_transient_load, %si
+        addw    %cx, %si
+        decw    %si
+        movw    $_transient_start, %di
+        addw    %cx, %di
+        decw    %di
+        std
+        rep movsb
+        cld
+        jmp     rt_check_cpu
+.Lno_memory:
+        /* Still where DOS loaded it, when it is in the transient part. */
+        movw    $rt_no_memory_text, %dx
+        addw    $_transient_shift, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4c01, %ax
+        int     $0x21
+
+        /* The message, '$'-terminated for DOS function 09h; a program may
+         * give its own. */
+        .section .rodata.rt_no_memory_text,"a",@progbits
+        .weak   rt_no_memory_text
+rt_no_memory_text:
+        .ascii  "Not enough memory for this program.\r\n$"
+
+        .section .text.rt_check_cpu,"ax",@progbits
+rt_check_cpu:
         /* 8086/8088: flag bits 12-15 always read as 1. */
         pushf
         pop     %ax
@@ -44,56 +87,17 @@ _start:
         cld
         /* Compiled code addresses through ESP: its upper half must be 0. */
         movzwl  %sp, %esp
-        /* In a block shorter than 64 KiB DOS puts the stack at the block's
-         * end, which may lie inside the BSS or even below its end: clearing
-         * the BSS would then wipe the stack and write past the block. So
-         * the block must hold the BSS and the stack before anything else
-         * runs. The word at PSP offset 2 is the segment past the block; a
-         * stack pointer of 0 stands for the top of the whole segment. */
-        movl    %esp, %ecx
-        testl   %ecx, %ecx
-        jnz     1f
-        movl    $0x10000, %ecx
-1:      movw    0x02, %ax
-        movw    %cs, %dx
-        subw    %dx, %ax
-        jb      .Lno_memory
-        movl    $0x10000, %ebx
-        cmpw    $0x1000, %ax
-        jae     2f
-        movzwl  %ax, %ebx
-        shll    $4, %ebx
-2:      cmpl    %ecx, %ebx
-        jbe     3f
-        movl    %ecx, %ebx
-3:      cmpl    $0x10000, %ebx
-        jb      4f
-        movl    $0xfffe, %ebx
-4:      cmpl    $rt_min_top, %ebx
-        jb      .Lno_memory
-        /* From here on the stack starts at that top, inside the block
-         * whatever the stack pointer DOS chose. */
-        movl    %ebx, %esp
-        /* Clear BSS. */
+        /* Clear BSS (for a resident program also the transient part's). */
         movw    $_bss_start, %di
         movw    $_bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
-        movl    %ebx, rt_memory_top
+        movl    %esp, rt_initial_sp
         movw    %cs, rt_seg
         calll   rt_start_c
         /* rt_start_c never returns (it exits through DOS). */
 1:      hlt
         jmp     1b
-
-.Lno_memory:
-        mov     $.Lno_memory_msg, %dx
-        mov     $0x09, %ah
-        int     $0x21
-        mov     $0x4c01, %ax
-        int     $0x21
-.Lno_memory_msg:
-        .ascii  "Not enough memory to run this program.\r\n$"
 
         .section .note.GNU-stack,"",@progbits

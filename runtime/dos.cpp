@@ -2,7 +2,6 @@
 
 #include <stdarg.h>
 
-#include "runtime/args.h"
 #include "runtime/far.h"
 #include "runtime/format.h"
 #include "runtime/io.h"
@@ -66,28 +65,11 @@ DosVersion dos_version() {
 
 uint16_t own_psp_segment() { return own_segment(); }
 
-void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
-    uint8_t* d = (uint8_t*)dst;
-    for (uint16_t i = 0; i < n; ++i) d[i] = far_read8(seg, (uint16_t)(off + i));
-}
-
-// Start-up, after the processor check and the BSS clear in crt0.S.
 extern "C" {
-uint32_t rt_memory_top;
+// Our own segment, for the interrupt entries to tell our stack from others'.
 uint16_t rt_seg;
 
 // The stack interrupt bodies use when they come in on someone else's.
 alignas(4) static uint8_t rt_int_stack[1536];
-uint32_t rt_int_stack_top;
-
-[[noreturn]] void rt_start_c() {
-    rt_int_stack_top = (uint32_t)(uintptr_t)(rt_int_stack + sizeof rt_int_stack);
-    static char arg_text[128];
-    static char* argv[kMaxArgs + 1];
-    uint8_t len = far_read8(rt_seg, 0x80);
-    char tail[128];
-    far_copy_in(tail, rt_seg, 0x81, len > 127 ? 127 : len);
-    int argc = split_args(tail, len > 127 ? 127 : len, arg_text, argv);
-    dos_exit((uint8_t)dos_main(argc, argv));
-}
+uint32_t rt_int_stack_top = (uint32_t)(uintptr_t)(rt_int_stack + sizeof rt_int_stack);
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "runtime/transient.h"
+
 // Writes n bytes to handle 1.
 void dos_write_stdout(const char* text, uint16_t n);
 // Writes the text without a line break.
@@ -18,7 +20,7 @@ struct DosVersion {
     uint8_t major;
     uint8_t minor;
 };
-DosVersion dos_version();
+RT_TRANSIENT DosVersion dos_version();
 
 // The segment of our own PSP (in the tiny model, our own segment).
 uint16_t own_psp_segment();

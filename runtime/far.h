@@ -44,5 +44,33 @@ inline void far_write_ptr(uint16_t seg, uint16_t off, FarPtr p) {
     far_write32(seg, off, (uint32_t)p.off | ((uint32_t)p.seg << 16));
 }
 
-// Copies from far memory into our own segment.
-void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n);
+// Copies between far memory and our own segment, and a word fill of far
+// memory (screen cells): one string instruction each, so a screen row costs
+// a handful of instructions rather than a loop per byte. The segment
+// register borrowed for the far side is put back at once; interrupt entries
+// load their own.
+inline void far_copy_in(void* dst, uint16_t seg, uint16_t off, uint16_t n) {
+    uint32_t d = (uint32_t)(uintptr_t)dst, s = off, c = n;
+    asm volatile(
+        "pushw %%ds\n\tmovw %w3, %%ds\n\tshrl $1, %%ecx\n\trep movsw\n\tadcl %%ecx, %%ecx\n\trep movsb\n\t"
+        "popw %%ds"
+        : "+D"(d), "+S"(s), "+c"(c)
+        : "r"(seg)
+        : "cc", "memory");
+}
+inline void far_copy_out(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+    uint32_t d = off, s = (uint32_t)(uintptr_t)src, c = n;
+    asm volatile(
+        "pushw %%es\n\tmovw %w3, %%es\n\tshrl $1, %%ecx\n\trep movsw\n\tadcl %%ecx, %%ecx\n\trep movsb\n\t"
+        "popw %%es"
+        : "+D"(d), "+S"(s), "+c"(c)
+        : "r"(seg)
+        : "cc", "memory");
+}
+inline void far_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t count) {
+    uint32_t d = off, c = count;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosw\n\tpopw %%es"
+                 : "+D"(d), "+c"(c)
+                 : "r"(seg), "a"(value)
+                 : "memory");
+}

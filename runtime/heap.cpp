@@ -1,13 +1,14 @@
 #include "runtime/heap.h"
 
 #ifdef TAM_DOS
-#include "runtime/memory_top.h"
-
 extern "C" char _end[];
+// Where a linker script bounds the heap (a resident program keeps only what
+// it needs); without it the heap reaches up to the stack's reserve.
+extern "C" char _heap_end[] __attribute__((weak));
+extern "C" uint32_t rt_initial_sp;
 
-// The one value of the stack reserve: the heap leaves it below the top of
-// memory (runtime/memory_top.h), the link (cmake/com.ld) checks that the
-// segment has it and the start-up that the block DOS gave us has it.
+// The one value of the stack reserve: the heap leaves it below the initial
+// stack pointer, and the link (cmake/com.ld) checks that the segment has it.
 asm(".globl rt_stack_reserve\n.set rt_stack_reserve, 4096\n");
 extern "C" char rt_stack_reserve[];
 
@@ -29,8 +30,11 @@ uint16_t high_water = 0;
 
 void heap_setup() {
     heap_top = (uint16_t)(((uintptr_t)_end + 15u) & ~15u);
-    // The start-up made sure the stack reserve fits above the BSS.
-    heap_limit = (uint16_t)(rt_memory_top - (uint16_t)(uintptr_t)rt_stack_reserve);
+    uint16_t sp = (uint16_t)rt_initial_sp;
+    uint16_t reserve = (uint16_t)(uintptr_t)rt_stack_reserve;
+    heap_limit = sp > heap_top + reserve ? (uint16_t)(sp - reserve) : heap_top;
+    uint16_t bound = (uint16_t)(uintptr_t)_heap_end;
+    if (bound != 0 && bound < heap_limit) heap_limit = bound;
     high_water = heap_top;
 }
 }  // namespace

@@ -50,6 +50,8 @@ rt_int_common:
         movw    %ds, %ax
         movw    %ax, %es
         cld
+        /* The frame's address in EAX and on the stack: the body takes it
+         * from EAX (compiled with -mregparm=3). */
         movl    %esp, %eax
         pushl   %eax
         calll   *rt_tmp_body

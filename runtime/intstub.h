@@ -39,7 +39,7 @@ extern "C" {
 // Calls the handler at *target as an interrupt (flags pushed, far call),
 // with every register taken from the frame, and stores what it returns
 // (flags included) back in the frame.
-void rt_call_far_int(const FarPtr* target, IntFrame* frame);
+__attribute__((regparm(0))) void rt_call_far_int(const FarPtr* target, IntFrame* frame);
 // Top of the stack interrupt bodies run on when entered on a foreign stack.
 extern uint32_t rt_int_stack_top;
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "runtime/far.h"
+#include "runtime/transient.h"
 
 // Function 62h (DOS 3 and later).
 uint16_t dos_get_psp();
@@ -30,8 +31,8 @@ ExtErrorRecord dos_get_ext_error();
 void dos_set_ext_error(const ExtErrorRecord& record);
 
 // Function 49h: gives the block at `segment` back to DOS.
-void dos_free_memory(uint16_t segment);
+RT_TRANSIENT void dos_free_memory(uint16_t segment);
 // Function 4Ah: the block at `segment` to `paragraphs`; true when DOS did.
-bool dos_resize_memory(uint16_t segment, uint16_t paragraphs);
+RT_TRANSIENT bool dos_resize_memory(uint16_t segment, uint16_t paragraphs);
 // Function 31h: ends the program, keeping `paragraphs` from its PSP on.
-[[noreturn]] void dos_keep_resident(uint16_t paragraphs, uint8_t status);
+[[noreturn]] RT_TRANSIENT void dos_keep_resident(uint16_t paragraphs, uint8_t status);

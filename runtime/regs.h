@@ -84,7 +84,9 @@ constexpr uint16_t FLAG_ZERO = 0x0040;
 constexpr uint16_t FLAG_INTERRUPT = 0x0200;
 
 #ifdef TAM_DOS
-extern "C" void intcall(int intno, const Regs* in, Regs* out);
+// Arguments on the stack (the assembly reads them there), whatever the
+// compiler passes in registers elsewhere.
+extern "C" __attribute__((regparm(0))) void intcall(int intno, const Regs* in, Regs* out);
 #endif
 
 // Zeroed registers with DS and ES set to our own segment, the usual start

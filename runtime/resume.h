@@ -9,5 +9,5 @@ extern "C" {
 // continued at the continuation point instead (the answering program set its
 // terminate address to BX:DX and ended). Every register the caller relies on
 // is rebuilt in both cases.
-int rt_int2f_resumable(uint16_t ax, int resumed);
+__attribute__((regparm(0))) int rt_int2f_resumable(uint16_t ax, int resumed);
 }

@@ -3,11 +3,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/transient.h"
+
 uint16_t rt_strlen(const char* s);
 int rt_strcmp(const char* a, const char* b);
 int rt_strncmp(const char* a, const char* b, uint16_t n);
 // Compares ignoring the case of ASCII letters.
-int rt_strncasecmp(const char* a, const char* b, uint16_t n);
+RT_TRANSIENT int rt_strncasecmp(const char* a, const char* b, uint16_t n);
 // Copies at most size - 1 characters and always terminates (size > 0).
 // Returns the length of src.
 uint16_t rt_strlcpy(char* dst, const char* src, uint16_t size);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "emu/bios/video.h"
 #include "emu/cp437.h"
 #include "emu/keys.h"
 #include "emu/testpc.h"
@@ -46,20 +47,21 @@ OptionRegistrar o_drive({"--drive-c", "DIR",
                              c.options.dos.drive_c = v;
                              return true;
                          }});
-OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: 2.11, 3.0, 3.30, 5.0, 6.22 ...",
+OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: " + dos_version_list(),
                        [](Config& c, const std::string& v) {
-                           int maj = 0, min = 0;
-                           char dot = 0;
-                           std::istringstream in(v);
-                           if (!(in >> maj)) return false;
-                           if (in >> dot) {
-                               if (dot != '.' || !(in >> min)) return false;
-                               std::string rest;
-                               if (in >> rest) return false;
-                           }
-                           if (maj < 2 || maj > 7 || min < 0 || min > 99) return false;
-                           c.options.dos.major = maj;
-                           c.options.dos.minor = min;
+                           // "3.1" is 3.10 and "5" is 5.00, as DOS versions are written.
+                           std::size_t dot = v.find('.');
+                           std::string maj = v.substr(0, dot);
+                           std::string min = dot == std::string::npos ? "0" : v.substr(dot + 1);
+                           auto digits = [](const std::string& s, std::size_t most) {
+                               return !s.empty() && s.size() <= most &&
+                                      s.find_first_not_of("0123456789") == std::string::npos;
+                           };
+                           if (!digits(maj, 1) || !digits(min, 2)) return false;
+                           int minor = std::stoi(min) * (min.size() == 1 ? 10 : 1);
+                           if (!dos_version_supported(std::stoi(maj), minor)) return false;
+                           c.options.dos.major = std::stoi(maj);
+                           c.options.dos.minor = minor;
                            return true;
                        }});
 OptionRegistrar o_mono({"--mono", "", "monochrome display adapter (mode 7, B000h)",
@@ -78,12 +80,15 @@ OptionRegistrar o_step({"--step", "STEP", "a step to run after boot (see below);
                                 }
                             return false;
                         }});
-OptionRegistrar o_screen({"--screen", "", "print the final 80 x 25 text screen (UTF-8)",
+OptionRegistrar o_screen({"--screen", "", "print the final text screen (UTF-8), one line a row",
                           [](Config& c, const std::string&) {
                               c.reports.push_back([](TestPC& pc, std::ostream& out) {
-                                  for (int r = 0; r < 25; ++r) {
+                                  // One screen row a line, in 40-column modes as well.
+                                  const int rows = pc.machine().video().rows();
+                                  const int columns = pc.machine().video().columns();
+                                  for (int r = 0; r < rows; ++r) {
                                       std::string line;
-                                      for (int col = 0; col < 80; ++col)
+                                      for (int col = 0; col < columns; ++col)
                                           line += cp437_to_utf8(pc.cell(r, col).ch);
                                       out << line << "\n";
                                   }
@@ -93,10 +98,12 @@ OptionRegistrar o_screen({"--screen", "", "print the final 80 x 25 text screen (
 OptionRegistrar o_attrs({"--attrs", "", "print the final screen's attribute bytes as a hex grid",
                          [](Config& c, const std::string&) {
                              c.reports.push_back([](TestPC& pc, std::ostream& out) {
-                                 for (int r = 0; r < 25; ++r) {
+                                 const int rows = pc.machine().video().rows();
+                                 const int columns = pc.machine().video().columns();
+                                 for (int r = 0; r < rows; ++r) {
                                      char buf[4];
                                      std::string line;
-                                     for (int col = 0; col < 80; ++col) {
+                                     for (int col = 0; col < columns; ++col) {
                                          std::snprintf(buf, sizeof buf, "%02X", pc.cell(r, col).attr);
                                          if (col) line += ' ';
                                          line += buf;
@@ -113,20 +120,50 @@ OptionRegistrar o_status({"--status", "", "print each program's exit status, one
                                       out << p.name << " ";
                                       if (p.running && !p.resident)
                                           out << "running";
+                                      else if (p.exit_status < 0)
+                                          out << "ended by a restart";
                                       else
                                           out << p.exit_status;
                                       if (p.resident) out << " resident";
+                                      if (p.ended_by_restart && p.exit_status >= 0)
+                                          out << " resident until a restart";
                                       out << "\n";
                                   }
                               });
                               return true;
                           }});
 
+// The characters of `text` no key makes ("é", tabs...), each once; empty
+// when every one can be typed.
+std::string untypeable(const std::string& text) {
+    std::string bad;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        std::size_t n = 1;  // a UTF-8 sequence counts as one character
+        if (ch >= 0x80)
+            while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        std::string one = text.substr(i, n);
+        if ((n > 1 || !combo_for_char(text[i])) && bad.find(one) == std::string::npos) bad += one;
+        i += n - 1;
+    }
+    return bad;
+}
+
+bool typeable(const std::string& text, std::string& err) {
+    std::string bad = untypeable(text);
+    if (bad.empty()) return true;
+    err = "no key types \"" + bad + "\" (nothing was typed)";
+    return false;
+}
+
 StepRegistrar s_run({"run", "LINE", "type LINE and Enter at the prompt, wait for the prompt to come back",
                      nullptr, [](TestPC& pc, const std::string& a, std::string& err) {
+                         if (!typeable(a, err)) return false;
                          if (pc.run(a)) return true;
-                         err = pc.machine().faulted() ? pc.fault_report()
-                                                      : "the prompt did not come back after \"" + a + "\"";
+                         err = pc.machine().faulted()
+                                   ? pc.fault_report()
+                                   : "the prompt did not come back within 20 s of virtual time after \"" + a +
+                                         "\"";
                          return false;
                      }});
 StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, Alt+1, F1, Up...) 50 ms apart",
@@ -148,6 +185,7 @@ StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, A
                       }});
 StepRegistrar s_type({"type", "TEXT", "type TEXT", nullptr,
                       [](TestPC& pc, const std::string& a, std::string& err) {
+                          if (!typeable(a, err)) return false;
                           pc.type(a);
                           if (!pc.machine().faulted()) return true;
                           err = pc.fault_report();
@@ -194,7 +232,8 @@ bool parse(const std::vector<std::string>& args, Config& config, std::string& er
             return false;
         }
         if (!spec->apply(config, value)) {
-            error = "bad value for " + name + ": \"" + value + "\"";
+            error = "bad value for " + name + ": \"" + value + "\" (" + spec->value_name + ": " + spec->help +
+                    ")";
             return false;
         }
     }

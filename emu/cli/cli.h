@@ -29,6 +29,8 @@ struct Config {
     std::vector<std::pair<std::string, std::string>> steps;
     // Printed after the steps, in the order the options were given.
     std::vector<std::function<void(TestPC&, std::ostream&)>> reports;
+    // Set by a report that could not be made (it said why): status 1.
+    bool report_failed = false;
     // Run after the machine is made, before it boots (files to copy...).
     std::vector<std::function<void(TestPC&)>> before_boot;
 };

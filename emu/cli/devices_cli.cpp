@@ -112,10 +112,11 @@ OptionRegistrar o_shot({"--screenshot", "FILE.png",
                         "write what the screen shows at the end as a PNG (text or graphics)",
                         [](Config& c, const std::string& v) {
                             if (v.empty()) return false;
-                            c.reports.push_back([v](TestPC& pc, std::ostream&) {
+                            c.reports.push_back([v, &c](TestPC& pc, std::ostream&) {
                                 std::string error;
-                                if (!pc.screenshot(v, &error))
-                                    std::cerr << "tam-emu: --screenshot: " << error << "\n";
+                                if (pc.screenshot(v, &error)) return;
+                                std::cerr << "tam-emu: --screenshot: " << error << "\n";
+                                c.report_failed = true;
                             });
                             return true;
                         }});

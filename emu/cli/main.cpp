@@ -1,12 +1,43 @@
 // tam-emu: the emulated PC from the command line.
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "emu/cli/cli.h"
 #include "emu/testpc.h"
 #ifndef TAMEMU_CORE_ONLY
 #include "emu/terminal/terminal.h"
 #endif
+
+namespace {
+
+// Ended by SIGINT, SIGTERM or SIGHUP, tam-emu still removes the drive C:
+// folder it made: a thread takes the signals, removes the folder and then
+// lets the signal end the process as it would have.
+void remove_on_signal(const std::filesystem::path& folder) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set, folder] {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) return;
+        // The machine may still be writing there: try again while it does.
+        std::error_code ec;
+        for (int i = 0; i < 5 && std::filesystem::exists(folder, ec); ++i)
+            std::filesystem::remove_all(folder, ec);
+        std::signal(sig, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        std::raise(sig);
+        std::_Exit(128 + sig);
+    }).detach();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -44,10 +75,14 @@ int main(int argc, char** argv) {
 #ifndef TAMEMU_CORE_ONLY
     // Nothing to do and print, on a terminal: the machine runs there.
     if (emu::terminal::wanted(config)) return emu::terminal::run(pc, own_drive);
-    if (config.steps.empty() && config.reports.empty())
+#endif
+    // Elsewhere a run without steps and reports would boot and end unseen.
+    if (config.steps.empty() && config.reports.empty()) {
         std::cerr << "tam-emu: not on a terminal and nothing to do: give --step and --screen options (see "
                      "--help)\n";
-#endif
+        return 2;
+    }
+    if (own_drive) remove_on_signal(pc.drive_c());
     int status = 0;
     if (!pc.boot()) {
         std::cerr << "tam-emu: the machine did not reach the prompt\n";
@@ -68,5 +103,6 @@ int main(int argc, char** argv) {
         }
     }
     for (auto& r : config.reports) r(pc, std::cout);
+    if (config.report_failed) status = 1;
     return status;
 }

@@ -80,6 +80,11 @@ void DosCall::idle() {
     Fiber::yield();
 }
 
+void DosCall::wait_until(Time when) {
+    request_ = Step::wait_until(when, nullptr);
+    Fiber::yield();
+}
+
 void DosCall::leave_to(FarPtr target) {
     final_ = Step::jump(target.seg, target.off);
     throw CallEnded{};
@@ -95,17 +100,16 @@ void DosCall::fail(std::uint16_t code) {
 
 Dos::Dos(Machine& m) : m_(m), mcb_(m.mem()) {
     const DosOptions& o = m.options().dos;
-    // The versions this DOS can be; anything else is the nearest older one.
-    struct V {
-        int major, minor;
-    } const versions[] = {{2, 11}, {3, 0}, {3, 30}, {5, 0}, {6, 22}};
-    major_ = 2;
-    minor_ = 11;
-    for (auto v : versions)
-        if (o.major > v.major || (o.major == v.major && o.minor >= v.minor)) {
-            major_ = v.major;
-            minor_ = v.minor;
-        }
+    // Each version is emulated as itself; another one is refused, never
+    // taken as a near one.
+    major_ = o.major;
+    minor_ = o.minor;
+    if (!dos_version_supported(o.major, o.minor)) {
+        m.raise_fault(Fault::Kind::Service, "DOS " + std::to_string(o.major) + "." + std::to_string(o.minor) +
+                                                " is not emulated (supported: " + dos_version_list() + ")");
+        major_ = 6;
+        minor_ = 22;
+    }
     m.set_service(0x20, [this](ServiceCall& sc) { return int20(sc); });
     m.set_service(0x21, [this](ServiceCall& sc) { return int21(sc); });
     m.set_service(0x27, [this](ServiceCall& sc) { return int27(sc); });

@@ -82,6 +82,8 @@ class DosCall {
     Regs guest_int(std::uint8_t n, const Regs& in);
     // Let the machine idle (interrupts on) until an interrupt was served.
     void idle();
+    // Let the machine idle (interrupts on) until virtual time `when`.
+    void wait_until(Time when);
     // End the call by continuing at `target` (regs() as they stand) instead
     // of returning to the caller. Never returns.
     [[noreturn]] void leave_to(FarPtr target);

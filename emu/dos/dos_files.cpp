@@ -1,6 +1,7 @@
 // Handles, files and directory search on drive C:, with device errors going
 // through the program's critical-error handler (INT 24h).
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,7 +288,10 @@ void Dos::file_function(DosCall& c) {
             sft_[sft].device = p.device;
             sft_[sft].mode = 2;
         } else {
-            int fd = ::open(p.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+            // Only the file the lookup found is ever truncated; a new name
+            // never takes the place of a file that came meanwhile.
+            int how = p.exists ? O_TRUNC : O_CREAT | O_EXCL;
+            int fd = ::open(p.host.c_str(), O_RDWR | how | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd < 0) return c.fail(err::kAccessDenied);
             // A new file has the attributes asked for, and the archive bit.
             fs_->forget(p.host);
@@ -487,9 +491,9 @@ void Dos::file_function(DosCall& c) {
     case 0x47: {  // current directory
         if (r.dl != 0 && r.dl != 3) return c.fail(err::kInvalidDrive);
         std::string d = cwd_.size() > 1 ? cwd_.substr(1) : std::string();
-        for (std::size_t i = 0; i < d.size() && i < 63; ++i)
-            m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
-        m_.wr8(r.ds, std::uint16_t(r.si + std::min<std::size_t>(d.size(), 63)), 0);
+        if (d.size() > kMaxDirectoryPath) return c.fail(err::kPathNotFound);  // never cut short
+        for (std::size_t i = 0; i < d.size(); ++i) m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
+        m_.wr8(r.ds, std::uint16_t(r.si + d.size()), 0);
         if (major_ >= 5) r.ax = 0x0100;
         return c.ok();
     }
@@ -525,6 +529,8 @@ void Dos::file_function(DosCall& c) {
         std::error_code ec;
         if (r.ah == 0x39) {
             if (p.exists) return c.fail(err::kAccessDenied);
+            if (path.size() - 1 > kMaxDirectoryPath)
+                return c.fail(err::kPathNotFound);  // deeper than DOS goes
             if (!fs::create_directory(p.host, ec) || ec) return c.fail(err::kAccessDenied);
             return c.ok();
         }
@@ -595,9 +601,9 @@ void Dos::file_function(DosCall& c) {
         if (!from.exists) return c.fail(err::kFileNotFound);
         if (from.is_dir || to.exists) return c.fail(err::kAccessDenied);
         if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        std::error_code ec;
-        fs::rename(from.host, to.host, ec);
-        if (ec) return c.fail(err::kAccessDenied);
+        // The new name must still be free: a rename replaces nothing.
+        if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0)
+            return c.fail(err::kAccessDenied);
         fs_->moved(from.host, to.host);
         return c.ok();
     }

@@ -181,24 +181,26 @@ DosFs::DosFs(fs::path root) {
 
 std::optional<fs::path> DosFs::find_in(const fs::path& host_dir, std::string_view name83, bool* is_dir,
                                        bool* is_other) const {
-    std::optional<fs::path> best;
-    std::string best_host;
+    std::optional<fs::path> found;
     std::error_code ec;
     for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string host_name = it->path().filename().string();
-        auto dos = host_name_to_dos(host_name);
+        auto dos = host_name_to_dos(it->path().filename().string());
         if (!dos || *dos != name83) continue;
-        // Two host names that differ only in case: the first in byte order
-        // is the one DOS sees, every time.
-        if (best && host_name >= best_host) continue;
-        best = it->path();
-        best_host = host_name;
+        if (found) {
+            // Host names that differ only in case ("autoexec.bat" and
+            // "AUTOEXEC.BAT"): DOS cannot tell which is meant, so it may use
+            // neither. Reported as a special file: there, never reachable.
+            *is_dir = false;
+            *is_other = true;
+            return found;
+        }
+        found = it->path();
     }
-    if (!best) return std::nullopt;
-    fs::file_status st = fs::symlink_status(*best, ec);
+    if (!found) return std::nullopt;
+    fs::file_status st = fs::symlink_status(*found, ec);
     *is_dir = !ec && fs::is_directory(st);
     *is_other = ec || !(fs::is_directory(st) || fs::is_regular_file(st));
-    return best;
+    return found;
 }
 
 Resolved DosFs::resolve(std::string_view dos_path, std::string_view cwd, bool allow_wild) const {
@@ -251,7 +253,9 @@ Resolved DosFs::resolve(std::string_view dos_path, std::string_view cwd, bool al
         if (!found || !is_dir || other) return false;
         dirs.push_back(name);
         host_dir = *found;
-        return true;
+        // No directory deeper than DOS can name (its current directory
+        // has room for 63 characters).
+        return join_dir(dirs).size() - 1 <= kMaxDirectoryPath;
     };
     // The current directory is looked up again each time: it may have been
     // removed or renamed on the host since.
@@ -341,6 +345,11 @@ Resolved DosFs::resolve_dir(std::string_view dos_path, std::string_view cwd) con
     if (!r.name.empty()) {
         r.dos_dir = r.dos_dir == "\\" ? "\\" + r.name : r.dos_dir + "\\" + r.name;
         r.name.clear();
+    }
+    if (r.dos_dir.size() - 1 > kMaxDirectoryPath) {
+        Resolved bad;
+        bad.error = err::kPathNotFound;
+        return bad;
     }
     r.host_dir = r.host;
     return r;

@@ -50,6 +50,10 @@ constexpr uint8_t kDirectory = 0x10;
 constexpr uint8_t kArchive = 0x20;
 }  // namespace attr
 
+// The longest directory path DOS takes ("SUB\DIR", without the drive and
+// the first backslash): what the 64-byte buffer of INT 21h 47h holds.
+constexpr std::size_t kMaxDirectoryPath = 63;
+
 enum class Device : uint8_t { None, Con, Nul, Prn, Aux };
 
 // The character device a file name stands for ("CON", "nul.txt", ...), in

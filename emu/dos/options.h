@@ -6,9 +6,34 @@
 
 namespace emu {
 
+// The DOS versions the machine emulates, each as itself: the places where
+// what programs see of DOS changes (3.0 the extended calls, 3.10 "fail" on
+// critical errors and the swappable data area, 3.30, 5.0 the version in
+// the PSP, 6.22 the prompt).
+struct DosVersion {
+    int major, minor;
+};
+inline constexpr DosVersion kDosVersions[] = {{2, 11}, {3, 0}, {3, 10}, {3, 30}, {5, 0}, {6, 22}};
+
+inline bool dos_version_supported(int major, int minor) {
+    for (auto v : kDosVersions)
+        if (v.major == major && v.minor == minor) return true;
+    return false;
+}
+
+// "2.11, 3.00, 3.10, 3.30, 5.00, 6.22"
+inline std::string dos_version_list() {
+    std::string s;
+    for (auto v : kDosVersions) {
+        if (!s.empty()) s += ", ";
+        s += std::to_string(v.major) + "." + (v.minor < 10 ? "0" : "") + std::to_string(v.minor);
+    }
+    return s;
+}
+
 struct DosOptions {
-    // The DOS version the machine runs: 2.11, 3.0, 3.30, 5.0 or 6.22 (any
-    // other pair is taken as the nearest older one of these).
+    // The DOS version the machine runs, one of kDosVersions (the machine
+    // stops with a fault at power-on for any other).
     int major = 6;
     int minor = 22;
 

@@ -1,11 +1,13 @@
 #include "emu/shell/shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace emu::shell {
@@ -35,6 +37,12 @@ std::string trim(const std::string& s) {
 
 // Characters that end an internal command's name ("ECHO.", "DIR/W").
 bool ends_name(char ch) { return std::strchr(" \t/.,;=+:[]\"<>|", ch) != nullptr; }
+
+// "D:..." on this machine of one drive.
+bool names_another_drive(const std::string& arg) {
+    return arg.size() >= 2 && arg[1] == ':' && std::toupper(static_cast<unsigned char>(arg[0])) != 'C';
+}
+constexpr const char* kInvalidDrive = "Invalid drive specification\r\n";
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -72,6 +80,10 @@ void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::stri
     if (i < a.size() && a[i] == '.') ++i;
     field(f + 9, 3);
 }
+
+// A batch file's line: what DOS keeps of it, and the time its read takes.
+constexpr std::size_t kBatchLineMax = 127;
+constexpr Time kBatchLineTime = 1 * kMillisecond;
 
 const char* const kCriticalErrors[] = {
     "Write protect",
@@ -180,13 +192,19 @@ void Shell::turn(DosCall& c) {
         }
     }
     while (!batch_.empty()) {
-        Batch& b = batch_.back();
-        if (b.next >= b.lines.size()) {
+        // Each line costs the time of its disk read, so that a batch file
+        // that starts itself runs on in virtual time, not only on the host.
+        c.wait_until(m_.now() + kBatchLineTime);
+        if (batch_.empty()) break;  // a program ended it meanwhile (INT 2Eh)
+        std::string raw;
+        BatchLine got = read_batch_line(batch_.back(), raw);
+        if (got != BatchLine::Line) {
+            if (got == BatchLine::Missing) print(c, "Batch file missing\r\n");
             batch_.pop_back();
             echo_ = true;
             break;
         }
-        std::string line = trim_left(b.lines[b.next++]);
+        std::string line = trim_left(raw);
         if (line.empty() || line[0] == ':') continue;  // labels
         bool quiet = line[0] == '@';
         if (quiet) line.erase(0, 1);
@@ -227,9 +245,14 @@ void Shell::execute(DosCall& c, const std::string& raw) {
         if (cmd == "MEM") return cmd_mem(c);
         if (cmd == "CD") return cmd_cd(c, trim(rest));
     }
+    // A program's name ends at a blank, a switch or one of DOS's other
+    // separators ("TAM-MIX,/KALT2"); that separator reaches the program as
+    // a blank.
     std::size_t i = 0;
-    while (i < line.size() && !blank(line[i]) && line[i] != '/') ++i;
-    run_external(c, line.substr(0, i), line.substr(i));
+    while (i < line.size() && !blank(line[i]) && !std::strchr("/,;=+", line[i])) ++i;
+    std::string tail = line.substr(i);
+    if (!tail.empty() && std::strchr(",;=+", tail[0])) tail[0] = ' ';
+    run_external(c, line.substr(0, i), tail);
 }
 
 void Shell::run_external(DosCall& c, const std::string& name, const std::string& tail) {
@@ -320,22 +343,8 @@ bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::stri
     if (!fs) return false;
     dos::Resolved r = fs->resolve(dos_path, "\\");
     if (r.error || !r.exists) return false;
-    std::ifstream in(r.host, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t eof = text.find('\x1A');
-    if (eof != std::string::npos) text.erase(eof);
     Batch b;
-    std::string line;
-    for (char ch : text) {
-        if (ch == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            b.lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(ch);
-        }
-    }
-    if (!line.empty()) b.lines.push_back(line);
+    b.dos_path = dos_path;
     b.params.push_back(dos_path);
     std::stringstream words(tail);
     std::string w;
@@ -344,6 +353,38 @@ bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::stri
     batch_.clear();
     batch_.push_back(std::move(b));
     return true;
+}
+
+Shell::BatchLine Shell::read_batch_line(Batch& b, std::string& line) {
+    line.clear();
+    dos::DosFs* fs = dos_.drive_c();
+    dos::Resolved r = fs ? fs->resolve(b.dos_path, "\\") : dos::Resolved{};
+    if (!fs || r.error || !r.exists || r.is_dir) return BatchLine::Missing;
+    int fd = ::open(r.host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return BatchLine::Missing;
+    std::uint64_t taken = 0;
+    bool done = false;
+    std::vector<char> buf(64 * 1024);
+    while (!done) {
+        ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(b.offset + taken));
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n && !done; ++i) {
+            if (buf[i] == '\x1A') {  // Ctrl-Z ends the file; the next read stops there too
+                done = true;
+                break;
+            }
+            ++taken;
+            if (buf[i] == '\n')
+                done = true;
+            else if (line.size() < kBatchLineMax)  // the rest of a longer line is passed over
+                line.push_back(buf[i]);
+        }
+    }
+    ::close(fd);
+    b.offset += taken;
+    if (taken == 0) return BatchLine::End;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return BatchLine::Line;
 }
 
 // ---- internal commands ---------------------------------------------------------------
@@ -384,6 +425,7 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
         print(c, "Required parameter missing\r\n");
         return;
     }
+    if (names_another_drive(name)) return print(c, kInvalidDrive);
     std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
     std::memcpy(m_.ptr(psp_, layout::kPath), name.data(), std::min<std::size_t>(name.size(), 127));
     Regs r = c.regs();
@@ -422,6 +464,7 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
 void Shell::cmd_dir(DosCall& c, const std::string& args) {
     dos::DosFs* fs = dos_.drive_c();
     std::string pattern = upper(args.substr(0, args.find_first_of(" \t/")));
+    if (names_another_drive(pattern)) return print(c, kInvalidDrive);
     if (pattern.empty()) pattern = "*.*";
     if (fs) {
         dos::Resolved r = fs->resolve(pattern, dos_.current_dir());
@@ -501,6 +544,7 @@ void Shell::cmd_cd(DosCall& c, const std::string& args) {
         print(c, "C:" + dos_.current_dir() + "\r\n");
         return;
     }
+    if (names_another_drive(args)) return print(c, kInvalidDrive);
     std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
     std::memcpy(m_.ptr(psp_, layout::kPath), args.data(), std::min<std::size_t>(args.size(), 127));
     Regs r = c.regs();

@@ -46,11 +46,16 @@ class Shell : public Part {
     int errorlevel() const { return errorlevel_; }
 
   private:
+    // A running batch file is read a line at a time from where the last
+    // line ended, as DOS reads it: only one line is ever held, and the file
+    // may change while it runs.
     struct Batch {
-        std::vector<std::string> lines;
-        std::size_t next = 0;
+        std::string dos_path;
+        std::uint64_t offset = 0;
         std::vector<std::string> params;  // %0 .. %9
     };
+    enum class BatchLine { Line, End, Missing };
+    BatchLine read_batch_line(Batch& b, std::string& line);
 
     void turn(dos::DosCall& c);
     void execute(dos::DosCall& c, const std::string& line);

@@ -10,20 +10,21 @@ constexpr bool leap_year(uint16_t year) { return (year % 4 == 0 && year % 100 !=
 
 constexpr uint16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-uint32_t days_since_1980(uint16_t year, uint8_t month, uint8_t day) {
-    uint32_t days = 0;
-    for (uint16_t y = 1980; y < year; ++y) days += leap_year(y) ? 366 : 365;
-    days += days_before_month[(month - 1) % 12];
+// Below 65536 up to the year 2159: 16 bits are enough.
+uint16_t days_since_1980(uint16_t year, uint8_t month, uint8_t day) {
+    uint16_t days = 0;
+    for (uint16_t y = 1980; y < year; ++y) days = (uint16_t)(days + (leap_year(y) ? 366 : 365));
+    days = (uint16_t)(days + days_before_month[(month - 1) % 12]);
     if (month > 2 && leap_year(year)) ++days;
-    return days + (uint32_t)(day - 1);
+    return (uint16_t)(days + day - 1);
 }
 
 }  // namespace
 
 DosClock dos_clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
                    uint8_t hundredths) {
-    uint32_t seconds =
-        days_since_1980(year, month, day) * 86400u + (uint32_t)hour * 3600u + (uint32_t)minute * 60u + second;
+    uint32_t seconds = (uint32_t)days_since_1980(year, month, day) * 86400u + (uint32_t)hour * 3600u +
+                       (uint32_t)minute * 60u + second;
     return DosClock{seconds, (uint16_t)(hundredths * 10)};
 }
 

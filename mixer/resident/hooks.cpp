@@ -13,6 +13,14 @@
 #include "runtime/keyboard.h"
 #include "runtime/regs.h"
 
+HotKey hot_key = DEFAULT_HOT_KEY;
+uint8_t mux_id = BASE_MUX_ID;
+FarPtr popup_stack_top;
+FarPtr prev_int08, prev_int09, prev_int13, prev_int28, prev_int2f;
+uint16_t own_psp;
+DosVersion dos_ver;
+
+volatile uint16_t installing = 1;
 volatile uint16_t in_popup;
 volatile uint16_t popup_pending;
 volatile uint16_t idle_depth;
@@ -83,7 +91,7 @@ int16_t check_busy_idle() {
 // INT 08h. The tick always reaches the previous handler; a pending pop-up
 // starts after it, with interrupts enabled, once DOS and the disk are free.
 extern "C" int timer_body(IntFrame* f) {
-    if (in_popup != 0 || popup_pending == 0 || check_busy() != 0 || disk_busy != 0) {
+    if (in_popup != 0 || popup_pending == 0 || installing != 0 || check_busy() != 0 || disk_busy != 0) {
         call_prev_irq(&prev_int08, f);
         return RT_IRET;
     }
@@ -103,7 +111,7 @@ extern "C" int kbd_body(IntFrame* f) {
     if (in_popup != 0) return RT_CHAIN;
     if (inb(0x60) != hot_key.scan_code) return RT_CHAIN;
     if ((shift_state() & hot_key.shift_mask) != hot_key.shift_mask) return RT_CHAIN;
-    if (disk_busy != 0) {
+    if (disk_busy != 0 || installing != 0) {
         popup_pending = 1;
         return RT_CHAIN;
     }
@@ -123,7 +131,7 @@ extern "C" int kbd_body(IntFrame* f) {
 // INT 28h, issued by DOS while it waits for console input.
 extern "C" int idle_body(IntFrame*) {
     idle_depth = (uint16_t)(idle_depth + 1);
-    if (popup_pending != 0 && check_busy_idle() == 0 && in_popup == 0 && disk_busy == 0) {
+    if (popup_pending != 0 && installing == 0 && check_busy_idle() == 0 && in_popup == 0 && disk_busy == 0) {
         in_popup = 1;
         popup();  // skips its own DOS test: idle_depth is set
         in_popup = 0;

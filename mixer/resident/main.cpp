@@ -9,13 +9,16 @@
 #include "runtime/string.h"
 #include "runtime/vectors.h"
 
-HotKey hot_key = DEFAULT_HOT_KEY;
-uint8_t mux_id = BASE_MUX_ID;
+// All of this file is transient (mixer/tam_mix.ld): it runs before the
+// program goes resident, or in the copy started with /U, and is not kept.
 uint16_t hot_key_given;
-FarPtr popup_stack_top;
-FarPtr prev_int08, prev_int09, prev_int13, prev_int28, prev_int2f;
-uint16_t own_psp;
-DosVersion dos_ver;
+
+// Printed by crt0.S when the memory block cannot hold the program, its
+// pop-up stack and its start-up; nothing has been hooked or written then.
+extern "C" const char rt_no_memory_text[] =
+    "ERROR : Not enough memory for the TAM-MIX pop-up stack.\r\n"
+    "TAM-MIX was not installed.\r\n"
+    " \r\n$";
 
 namespace {
 
@@ -33,7 +36,9 @@ void print_default_notice() {
 
 void print_hot_key_notice(const char* blanked_arg) {
     print_banner_block();
-    put_linef("Press %s  to activate TAM-MIX ", blanked_arg);
+    put_text("Press ");
+    put_text(blanked_arg);
+    put_line("  to activate TAM-MIX ");
 }
 
 void print_already_installed() {
@@ -79,9 +84,8 @@ void take_popup_stack() {
     if (popup_stack_top.seg != 0) return;
     void* stack = rt_alloc(POPUP_STACK_SIZE);
     if (stack == nullptr) {
-        // Nothing is hooked yet: leave as if we had never started.
-        print_banner_block();
-        put_line(" ");
+        // Nothing is hooked yet: leave as if we had never started. The
+        // entry's memory check makes this rare; its words.
         put_line("ERROR : Not enough memory for the TAM-MIX pop-up stack.");
         put_line("TAM-MIX was not installed.");
         put_line(" ");
@@ -151,6 +155,12 @@ void release_environment() { dos_free_memory(far_read16(own_psp, 0x2C)); }
 [[noreturn]] void stay_resident() {
     uint16_t paragraphs = (uint16_t)((own_segment() - own_psp) + ((popup_stack_top.off + 15u) >> 4));
     (void)dos_resize_memory(own_psp, paragraphs);  // the program stays with this size in any case
+    // A hot key until here stayed pending: the window must not open while
+    // this code, in memory just given back, still runs. From here on DOS
+    // has the machine until we are resident, and the first free moment
+    // after that serves the request. Interrupts stay off into DOS's call.
+    cli();
+    installing = 0;
     dos_keep_resident(paragraphs, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/dos.h"
 #include "runtime/far.h"
 #include "runtime/process.h"
+#include "runtime/transient.h"
 
 // ---- start-up and command line (main.cpp) -------------------------------
 
@@ -35,6 +36,9 @@ bool installation_check();
 // ---- interrupt hooks and pop-up scheduling (hooks.cpp) ---------------------
 
 // The resident-state words; tested and set with interrupts disabled.
+// installing: 1 until the start-up hands over to DOS to stay resident; a hot
+// key meanwhile is only left pending.
+extern volatile uint16_t installing;
 extern volatile uint16_t in_popup;       // popup is running (or an un-install request)
 extern volatile uint16_t popup_pending;  // a hot key waits to be served
 extern volatile uint16_t idle_depth;     // idle_hook is in its own body
@@ -48,7 +52,7 @@ extern FarPtr uninstall_return;
 // The disk hook's own copy of prev_int13, read through the code segment.
 extern FarPtr disk_prev_int13;
 
-void find_dos_flags();
+RT_TRANSIENT void find_dos_flags();
 // -1 when a DOS byte was not found, 1 when DOS is busy, 0 when it is free.
 int16_t check_busy();
 // The same, for DOS's idle call: InDOS 1 is DOS waiting for console input.
@@ -76,7 +80,7 @@ void save_ext_error(ExtErrorRecord* record);
 void restore_ext_error(const ExtErrorRecord* record);
 // The answer popup_criterr gives, chosen by the DOS version at start-up.
 extern uint16_t criterr_answer;
-void choose_criterr_answer();
+RT_TRANSIENT void choose_criterr_answer();
 extern "C" void ignore_break();
 extern "C" void popup_criterr();
 

@@ -1,17 +1,14 @@
-// Removing the resident copy. The copy started with /U asks through the
+// Removing the resident copy, its resident side (the /U command that asks
+// is in uninstall_command.cpp). The copy started with /U asks through the
 // multiplex interrupt; the resident copy leaves only when all five of its
 // vectors are still its own, by ending itself through DOS with its parent and
 // terminate address pointing at the requester, so that DOS frees its memory
 // and carries on in the requester.
 #include "mixer/resident/resident.h"
-#include "runtime/resume.h"
 #include "runtime/stackswitch.h"
 #include "runtime/vectors.h"
 
 namespace {
-
-constexpr int16_t REQUEST_NOT_ANSWERED = 1;  // AL came back as sent
-constexpr int16_t REQUEST_RESUMED = 2;       // the resident copy has ended
 
 // On popup_stack. Returns only when the copy must stay.
 __attribute__((noinline)) void leave_if_all_vectors_ours() {
@@ -54,32 +51,4 @@ void uninstall_resident() {
     leave_if_all_vectors_ours();
     to_caller_stack();
     RT_STACK_SWITCH_BARRIER();
-}
-
-int16_t request_uninstall() {
-    return (int16_t)rt_int2f_resumable((uint16_t)((mux_id << 8) | 0x01), REQUEST_RESUMED);
-}
-
-void uninstall_command() {
-    print_banner_block();
-    put_line(" ");
-    int16_t result = request_uninstall();
-    if (result == REQUEST_NOT_ANSWERED) {
-        // A copy that answers the installation check but left the request
-        // as it was is in its pop-up.
-        if (installation_check()) {
-            put_line("ERROR: TAM-MIX is open and cannot be un-installed now.");
-            put_line("Close the TAM-MIX window, then try again.");
-            dos_exit(1);
-        }
-        put_line("TAM-MIX was not installed");
-        dos_exit(0);
-    }
-    if (result == REQUEST_RESUMED) {
-        put_line("TAM-MIX un-installed");
-        dos_exit(0);
-    }
-    put_line("ERROR: TAM-MIX is not the last TSR.");
-    put_line("Please un-install first all the TSRs loaded after TAM-MIX.");
-    dos_exit(1);
 }

@@ -17,38 +17,44 @@ namespace {
 
 enum class Copy { to_buffer, to_screen };
 
+int16_t clamp(int16_t value, int16_t highest) {
+    if (value < 0) return 0;
+    return value > highest ? highest : value;
+}
+
 // The four save and restore operations: row after row, the rectangle's
 // bytes go to or come from the buffer without gaps.
 void copy_rect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t* buffer, Copy direction) {
-    int16_t rows = (int16_t)(bottom - top + 1);
-    if (rows <= 0) return;
-    int16_t row_bytes = (int16_t)((right - left + 1) * 2);
-    uint16_t pos = 0;
-    for (int16_t row = top; row <= bottom; ++row) {
-        uint16_t screen = cell_offset(row, left);
-        for (int16_t i = 0; i < row_bytes; ++i) {
-            if (direction == Copy::to_buffer)
-                buffer[pos] = video_read8((uint16_t)(screen + i));
-            else
-                video_write8((uint16_t)(screen + i), buffer[pos]);
-            ++pos;
-        }
+    top = clamp(top, SCREEN_ROWS - 1);
+    bottom = clamp(bottom, SCREEN_ROWS - 1);
+    left = clamp(left, SCREEN_COLUMNS - 1);
+    right = clamp(right, SCREEN_COLUMNS - 1);
+    if (bottom < top || right < left) return;
+    uint16_t row_bytes = (uint16_t)((right - left + 1) * 2);
+    uint16_t at = cell_offset(top, left);
+    for (uint16_t rows = (uint16_t)(bottom - top + 1); rows != 0; --rows) {
+        if (direction == Copy::to_buffer)
+            video_copy_in(buffer, at, row_bytes);
+        else
+            video_copy_out(at, buffer, row_bytes);
+        buffer += row_bytes;
+        at = (uint16_t)(at + SCREEN_ROW_BYTES);
     }
 }
 
-void put_cell(int16_t row, int16_t column, uint8_t ch, uint8_t attribute) {
-    uint16_t at = cell_offset(row, column);
-    video_write8(at, ch);
-    video_write8((uint16_t)(at + 1), attribute);
-}
+uint16_t cell(uint8_t ch, uint8_t attribute) { return (uint16_t)(ch | attribute << 8); }
 
-// One edge of a frame: corner, line, corner.
-void frame_edge(int16_t row, int16_t left, int16_t right, uint8_t first, uint8_t last, uint8_t attribute) {
-    put_cell(row, left, first, attribute);
-    int16_t column = (int16_t)(left + 1);
-    for (int16_t n = (int16_t)(right - left - 1); n > 0; --n)
-        put_cell(row, column++, CH_HORIZONTAL, attribute);
-    put_cell(row, column, last, attribute);
+// The characters of a frame's rows: first cell, the cells between, last.
+constexpr uint8_t TOP_EDGE[] = {CH_UPPER_LEFT, CH_HORIZONTAL, CH_UPPER_RIGHT};
+constexpr uint8_t BOTTOM_EDGE[] = {CH_LOWER_LEFT, CH_HORIZONTAL, CH_LOWER_RIGHT};
+constexpr uint8_t SIDES[] = {CH_VERTICAL, CH_BLANK, CH_VERTICAL};
+
+// One row of a frame from the cell at `at`: the first character, `inner`
+// cells of the second, the third, all in the attribute.
+void frame_row(uint16_t at, uint16_t inner, uint8_t attribute, const uint8_t* chars) {
+    video_write16(at, cell(chars[0], attribute));
+    video_fill_cells((uint16_t)(at + 2), cell(chars[1], attribute), inner);
+    video_write16((uint16_t)(at + 2 + 2 * inner), cell(chars[2], attribute));
 }
 
 }  // namespace
@@ -69,21 +75,21 @@ void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
 void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attribute) {
     if (screen_mode != MODE_COLOUR_TEXT) return;  // no frames on the monochrome adapter
     uint8_t a = (uint8_t)attribute;
-    frame_edge(top, left, right, CH_UPPER_LEFT, CH_UPPER_RIGHT, a);
+    // Without cells between, the last one still lands right after the
+    // first, as a frame two columns wide needs.
+    uint16_t inner = right - left > 1 ? (uint16_t)(right - left - 1) : 0;
+    uint16_t at = cell_offset(top, left);
+    frame_row(at, inner, a, TOP_EDGE);
     // Written after the top edge, so a one-row frame shows the bottom edge.
-    frame_edge(bottom, left, right, CH_LOWER_LEFT, CH_LOWER_RIGHT, a);
+    frame_row(cell_offset(bottom, left), inner, a, BOTTOM_EDGE);
     for (int16_t row = (int16_t)(top + 1); row < bottom; ++row) {
-        put_cell(row, left, CH_VERTICAL, a);
-        for (int16_t column = (int16_t)(left + 1); column < right; ++column)
-            put_cell(row, column, CH_BLANK, a);
-        put_cell(row, right, CH_VERTICAL, a);
+        at = (uint16_t)(at + SCREEN_ROW_BYTES);
+        frame_row(at, inner, a, SIDES);
     }
 }
 
 void draw_text(int16_t row, int16_t column, const char* text, int16_t attribute) {
     uint16_t at = cell_offset(row, column);
-    for (; *text; ++text, at = (uint16_t)(at + 2)) {
-        video_write8(at, (uint8_t)*text);
-        video_write8((uint16_t)(at + 1), (uint8_t)attribute);
-    }
+    for (; *text; ++text, at = (uint16_t)(at + 2))
+        video_write16(at, cell((uint8_t)*text, (uint8_t)attribute));
 }

@@ -2,8 +2,10 @@
 // the two rectangle save buffers, frames, strings, and a string write through
 // the video BIOS for screens that are not in a text mode.
 //
-// Coordinates are rows 0-24 and columns 0-79, inclusive. Nothing here checks
-// its arguments: every caller draws at fixed places inside the screen.
+// Coordinates are rows 0-24 and columns 0-79, inclusive. The drawing calls
+// do not check their arguments: every caller draws at fixed places inside
+// the screen. The saves keep to the screen, so no rectangle can pass the end
+// of a save buffer.
 #pragma once
 #include <stdint.h>
 
@@ -12,7 +14,8 @@
 constexpr int16_t SCREEN_ROWS = 25;
 constexpr int16_t SCREEN_COLUMNS = 80;
 constexpr uint16_t SCREEN_ROW_BYTES = 160;
-constexpr uint16_t SAVE_BUFFER_BYTES = 8000;
+// One rectangle of the screen at most: the whole screen.
+constexpr uint16_t SAVE_BUFFER_BYTES = SCREEN_ROWS * SCREEN_ROW_BYTES;
 
 // Cell characters of code page 437.
 constexpr uint8_t CH_UPPER_LEFT = 0xDA;
@@ -35,6 +38,8 @@ constexpr uint16_t cell_offset(int16_t row, int16_t column) {
     return (uint16_t)((row * SCREEN_COLUMNS + column) * 2);
 }
 
+// A rectangle reaching past an edge of the screen is saved and restored
+// only as far as the screen goes.
 void save_screen(int16_t top, int16_t left, int16_t bottom, int16_t right);
 void restore_screen(int16_t top, int16_t left, int16_t bottom, int16_t right);
 void save_rect(int16_t top, int16_t left, int16_t bottom, int16_t right);

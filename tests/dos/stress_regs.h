@@ -36,7 +36,8 @@ enum SoakFailure : uint16_t {
 };
 
 extern "C" {
-void stress_soak(const SoakPlan* plan);
+// The plan is read from the stack.
+__attribute__((regparm(0))) void stress_soak(const SoakPlan* plan);
 extern volatile uint32_t soak_rounds;
 extern volatile uint32_t soak_seen, soak_expected;
 extern volatile uint16_t soak_stop, soak_request, soak_running, soak_failure, soak_where;

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,3 +264,109 @@ TEST_F(FilesTest, ADuplicatedHandleSharesThePosition) {
 }
 
 }  // namespace
+
+// Two host files that are one DOS name: every call on the name fails with
+// access denied, and neither file (nor any other) is changed.
+TEST_F(FilesTest, CaseTwinsAreAccessDeniedAndLeftAlone) {
+    namespace fs = std::filesystem;
+    auto host = [&](const char* n) -> std::optional<std::string> {
+        std::ifstream in(pc.drive_c() / n, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(pc.drive_c() / "twin.txt", std::ios::binary) << "lower";
+    std::ofstream(pc.drive_c() / "TWIN.TXT", std::ios::binary) << "UPPER";
+    pc.write_file("OTHER.TXT", "other");
+    ComImage img;
+    img.text(kName, "TWIN.TXT").text(kOther, "OTHER.TXT").text(kBuf, "NEW.TXT");
+    Asm a(0x400);
+    call(a, 0x3D00, kName);  // open
+    call(a, 0x3D02, kName);  // open to write
+    call(a, 0x3C00, kName);  // create
+    call(a, 0x5B00, kName);  // create new
+    call(a, 0x4100, kName);  // delete
+    call(a, 0x4300, kName);  // attributes
+    call(a, 0x4301, kName, 1);
+    a.mov(DI, kBuf);
+    call(a, 0x5600, kName);  // rename it
+    a.mov(DI, kName);
+    call(a, 0x5600, kOther);  // rename onto it
+    run(img, a);
+    ASSERT_EQ(reports.size(), 9u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i].carry) << i;
+        EXPECT_EQ(reports[i].ax, emu::dos::err::kAccessDenied) << i;
+    }
+    EXPECT_EQ(host("twin.txt"), "lower");
+    EXPECT_EQ(host("TWIN.TXT"), "UPPER");
+    EXPECT_EQ(host("OTHER.TXT"), "other");
+    EXPECT_FALSE(host("NEW.TXT"));
+}
+
+// A rename never replaces a file, and a create never truncates one its
+// lookup did not find: here the host makes the new name's file while DOS
+// waits for the disk, between the lookup and the change.
+TEST_F(FilesTest, NewNamesNeverReplaceAHostFileThatCameMeanwhile) {
+    pc.write_file("OLD.TXT", "old");
+    // From INT 60h on, each disk call makes the next of the two files.
+    int made = -1;
+    pc.machine().set_service(0x60, [&](emu::ServiceCall&) {
+        made = 0;
+        return emu::Step::done();
+    });
+    pc.machine().set_service(0x13, [&](emu::ServiceCall& c) {
+        const char* const late[] = {"LATE.TXT", "LATE2.TXT"};
+        if (made >= 0 && made < 2) std::ofstream(pc.drive_c() / late[made++], std::ios::binary) << "late";
+        c.regs().ah = 0;
+        c.set_carry(false);
+        return emu::Step::done();
+    });
+    ComImage img;
+    img.text(kName, "OLD.TXT").text(kOther, "LATE.TXT").text(kBuf, "LATE2.TXT");
+    Asm a(0x400);
+    a.int_(0x60).mov(DI, kOther);
+    call(a, 0x5600, kName);  // rename OLD.TXT to LATE.TXT
+    call(a, 0x3C00, kBuf);   // create LATE2.TXT
+    run(img, a);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].carry);
+    EXPECT_EQ(reports[0].ax, emu::dos::err::kAccessDenied);
+    EXPECT_TRUE(reports[1].carry);
+    EXPECT_EQ(reports[1].ax, emu::dos::err::kAccessDenied);
+    EXPECT_EQ(pc.read_file("OLD.TXT"), "old");
+    EXPECT_EQ(pc.read_file("LATE.TXT"), "late");
+    EXPECT_EQ(pc.read_file("LATE2.TXT"), "late");
+}
+
+// DOS takes directories of up to 63 characters: CHDIR into a deeper one
+// and MKDIR of one fail with path not found, and the current directory is
+// never returned cut short.
+TEST_F(FilesTest, PathsDeeperThanDosGoesAreRefused) {
+    const std::string six = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF";
+    std::string host_six = six;
+    std::replace(host_six.begin(), host_six.end(), '\\', '/');
+    pc.write_file(host_six + "/ABCDEF.AB/X.TXT", "x");   // 63 characters
+    pc.write_file(host_six + "/ABCDEF.ABC/X.TXT", "x");  // 64
+    // Names of up to 66 bytes, 80 bytes apart; the answer after them.
+    constexpr std::uint16_t kDeep = 0x200, kTooDeep = 0x250, kNew = 0x2A0, kWhere = 0x300;
+    ComImage img;
+    img.text(kDeep, "\\" + six + "\\ABCDEF.AB").text(kTooDeep, "\\" + six + "\\ABCDEF.ABC");
+    img.text(kNew, "\\" + six + "\\ABCDEF.ACD");
+    Asm a(0x400);
+    call(a, 0x3B00, kTooDeep);  // 0 into the 64-character one
+    call(a, 0x3900, kNew);      // 1 make one of 64 characters
+    call(a, 0x3B00, kDeep);     // 2 into the 63-character one
+    a.mov(SI, kWhere);
+    call(a, 0x4700);  // 3 where we are
+    run(img, a);
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_TRUE(reports[0].carry);
+    EXPECT_EQ(reports[0].ax, emu::dos::err::kPathNotFound);
+    EXPECT_TRUE(reports[1].carry);
+    EXPECT_EQ(reports[1].ax, emu::dos::err::kPathNotFound);
+    EXPECT_FALSE(reports[2].carry);
+    EXPECT_FALSE(reports[3].carry);
+    auto prog = pc.machine().programs().back().psp;
+    EXPECT_EQ(pc.machine().read_string(prog, kWhere, 80), six + "\\ABCDEF.AB");
+    EXPECT_FALSE(std::filesystem::exists(pc.drive_c() / host_six / "ABCDEF.ACD"));
+}

@@ -60,7 +60,7 @@ constexpr std::uint8_t kReport = 0xF0;
 struct Version {
     int major, minor;
 };
-constexpr Version kVersions[] = {{2, 11}, {3, 0}, {3, 30}, {5, 0}, {6, 22}};
+constexpr Version kVersions[] = {{2, 11}, {3, 0}, {3, 10}, {3, 30}, {5, 0}, {6, 22}};
 
 TEST(DosFunctions, VersionAndTheFunctionsEachVersionHas) {
     for (auto v : kVersions) {
@@ -241,3 +241,20 @@ TEST(DosFunctions, EveryWayOfEndingReturnsToTheShell) {
 }
 
 }  // namespace
+
+// A version the machine does not emulate is refused at power-on, never run
+// as a near one.
+TEST(DosFunctions, AVersionNotEmulatedIsRefused) {
+    for (auto v : {Version{4, 0}, Version{3, 31}, Version{7, 10}, Version{6, 20}}) {
+        SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor));
+        emu::MachineOptions o;
+        o.dos.major = v.major;
+        o.dos.minor = v.minor;
+        emu::TestPC pc(o);
+        EXPECT_FALSE(pc.boot());
+        ASSERT_TRUE(pc.machine().faulted());
+        EXPECT_NE(pc.machine().fault()->message.find("supported: 2.11, 3.00, 3.10, 3.30, 5.00, 6.22"),
+                  std::string::npos)
+            << pc.machine().fault()->message;
+    }
+}

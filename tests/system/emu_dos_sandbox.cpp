@@ -183,3 +183,56 @@ TEST_F(SandboxTest, ReadOnlyIsTheHostWriteBitAndArchiveIsKept) {
 }
 
 }  // namespace
+
+// Host names that differ only in case are one DOS name: DOS may use none of
+// them, in the last component or on the way.
+TEST_F(SandboxTest, CaseTwinsAreRefused) {
+    write_file(root_ / "README.TXT", "other");  // beside readme.txt
+    fs::create_directories(root_ / "SUB");      // beside sub
+    DosFs dfs(root_);
+    struct Case {
+        const char* path;
+        std::uint16_t error;
+    } cases[] = {
+        {"README.TXT", err::kAccessDenied},
+        {"readme.txt", err::kAccessDenied},
+        {"SUB", err::kAccessDenied},
+        {"SUB\\INNER.DAT", err::kPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dfs.resolve(c.path, "\\").error, c.error);
+    }
+    EXPECT_EQ(dfs.resolve_dir("SUB", "\\").error, err::kPathNotFound);
+}
+
+// DOS names directories of up to 63 characters after "C:\"; nothing deeper
+// can be reached, though files in the deepest one can.
+TEST_F(SandboxTest, DirectoriesDeeperThanDosNamesAreRefused) {
+    const std::string six = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF";  // 53 characters
+    fs::path host = root_;
+    for (const char* d : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFFF"}) host /= d;
+    fs::create_directories(host / "ABCDEF.AB");   // 63 characters
+    fs::create_directories(host / "ABCDEF.ABC");  // 64
+    write_file(host / "ABCDEF.AB" / "LONGNAME.TXT", "deep");
+    write_file(host / "ABCDEF.ABC" / "X.TXT", "too deep");
+    DosFs dfs(root_);
+    struct Case {
+        std::string path;
+        std::uint16_t error;
+    } cases[] = {
+        {six + "\\ABCDEF.AB\\LONGNAME.TXT", 0},
+        {six + "\\ABCDEF.AB", 0},
+        {six + "\\ABCDEF.ABC", 0},  // the name itself is fine: only going into it is not
+        {six + "\\ABCDEF.ABC\\X.TXT", err::kPathNotFound},
+        {six + "\\ABCDEF.ABC\\NEW.TXT", err::kPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dfs.resolve(c.path, "\\").error, c.error);
+    }
+    EXPECT_EQ(dfs.resolve_dir(six + "\\ABCDEF.AB", "\\").error, 0);
+    EXPECT_EQ(dfs.resolve_dir(six + "\\ABCDEF.AB", "\\").dos_dir.size(), 64u);  // with the first backslash
+    EXPECT_EQ(dfs.resolve_dir(six + "\\ABCDEF.ABC", "\\").error, err::kPathNotFound);
+    EXPECT_EQ(dfs.resolve("X.TXT", "\\" + six + "\\ABCDEF.ABC").error, err::kPathNotFound);
+}

@@ -1,9 +1,16 @@
 // The tam-emu command line: usage errors, steps and the printed screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,4 +69,145 @@ TEST(TamEmuCommandLine, TheProgramsAreOnTheFreshDriveAndReportTheirStatus) {
     EXPECT_NE(r.out.find("TAM-MIX  COM"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TAM-SET  COM"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("TAM-MIX.COM 0 resident"), std::string::npos) << r.out;
+}
+
+// After a restart nothing is running or resident any more, and --status
+// says how each program ended.
+TEST(TamEmuCommandLine, StatusAfterARestartShowsNothingStale) {
+    Result r = tam_emu(
+        "--step \"run TAM-MIX\" --step \"type TAM-SET\" --step \"keys Enter\" --step \"wait 500\" "
+        "--step \"keys Ctrl+Alt+Del\" --step \"wait 2000\" --step \"run VER\" --status");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "TAM-MIX.COM 0 resident until a restart\nTAM-SET.COM ended by a restart\n");
+}
+
+// --dos takes the versions the machine emulates, each as itself, in the
+// ways they are written; any other is refused with the list.
+TEST(TamEmuCommandLine, DosVersionsAreEmulatedAsThemselvesOrRefused) {
+    struct Case {
+        const char* given;
+        const char* shown;  // by VER; nullptr: refused
+    } cases[] = {
+        {"2.11", "DOS Version 2.11"},
+        {"3", "DOS Version 3.00"},
+        {"3.0", "DOS Version 3.00"},
+        {"3.1", "DOS Version 3.10"},
+        {"3.10", "DOS Version 3.10"},
+        {"3.3", "DOS Version 3.30"},
+        {"5", "DOS Version 5.00"},
+        {"6.22", "DOS Version 6.22"},
+        {"4.0", nullptr},
+        {"7.10", nullptr},
+        {"6.2", nullptr},
+        {"3.100", nullptr},
+        {"3.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        Result r = tam_emu(std::string("--dos ") + c.given + " --step \"run VER\" --screen");
+        if (c.shown) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 2) << r.out;
+            EXPECT_NE(r.out.find("2.11, 3.00, 3.10, 3.30, 5.00, 6.22"), std::string::npos) << r.out;
+        }
+    }
+}
+
+namespace {
+
+// A folder to hand tam-emu as drive C:, removed at the end.
+struct Folder {
+    std::filesystem::path path;
+    explicit Folder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    void file(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+    }
+};
+
+}  // namespace
+
+TEST(TamEmuCommandLine, WhatCannotBeDoneEndsWithAMessageAndStatus) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"", 2, "nothing to do"},
+        {"--step \"run VER\" --screenshot /no/such/folder/shot.png", 1, "--screenshot: cannot create"},
+        {"--step \"run echo \xC3\xA9t\xC3\xA9\"", 1,
+         "step \"run echo \xC3\xA9t\xC3\xA9\": no key types \"\xC3\xA9\""},
+        {"--step \"type \xE2\x82\xAC\" --screen", 1, "no key types \"\xE2\x82\xAC\" (nothing was typed)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = tam_emu(std::string(c.args) + " </dev/null");
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+// In the 40-column text modes each screen row is one line of 40.
+TEST(TamEmuCommandLine, TheScreenIsPrintedARowALineIn40Columns) {
+    Folder drive("tam_emu_cli_mode1");
+    drive.file("MODE1.COM", std::string("\xB8\x01\x00\xCD\x10\xC3", 6));  // MOV AX,1; INT 10h; RET
+    Result r =
+        tam_emu("--drive-c " + drive.path.string() + " --step \"run MODE1\" --step \"run ECHO HI\" --screen");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(r.out.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), 25u) << r.out;
+    for (const auto& l : lines) EXPECT_EQ(l.size(), 40u) << l;
+    EXPECT_NE(r.out.find("C:\\>ECHO HI"), std::string::npos) << r.out;
+}
+
+// Ended by a signal, tam-emu removes the drive C: folder it made, and the
+// signal is what ends it.
+TEST(TamEmuCommandLine, ASignalStillRemovesTheFreshDrive) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Folder tmp("tam_emu_cli_signal");
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Far more output than a pipe holds: tam-emu waits in its
+            // reports, after the steps, until it is read or ended.
+            dup2(out[1], 1);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 2);
+            close(out[0]);
+            setenv("TMPDIR", tmp.path.c_str(), 1);
+            std::vector<std::string> args{TAM_EMU_BINARY, "--step", "run VER"};
+            for (int i = 0; i < 40; ++i) args.emplace_back("--attrs");
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        char first = 0;
+        ASSERT_EQ(read(out[0], &first, 1), 1);  // the reports have begun
+        bool made = false;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path))
+            made |= e.path().filename().string().rfind("tam-emu-c-", 0) == 0;
+        EXPECT_TRUE(made);
+        kill(pid, sig);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        close(out[0]);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path));
+    }
 }

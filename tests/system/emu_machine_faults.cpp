@@ -83,3 +83,58 @@ TEST(MachineFaultBudget, StopsABusyLoopAtTheBudget) {
     EXPECT_EQ(g.m.fault()->kind, emu::Fault::Kind::Budget);
     EXPECT_EQ(g.m.blocks_executed(), 20000u);
 }
+
+// Real mode: IP wraps at the end of the code segment, so what runs after
+// CS:FFFF is CS:0000, never the next linear address.
+TEST(MachineSegmentWrap, IpWrapsToTheSegmentStart) {
+    struct Case {
+        const char* what;
+        std::uint16_t start;                 // IP the run starts at
+        std::vector<std::uint8_t> at_start;  // code there, up to FFFFh
+    } cases[] = {
+        {"one-byte instructions up to FFFFh", 0xFFFD, {0x90, 0x90, 0x90}},
+        {"a jump that lands on FFFFh", 0xFFF0, {0xEB, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuestRun g;
+        // At CS:0000 the right code; at the next linear address the wrong one.
+        Asm good(0x0000);
+        good.mov(AX, 0x600D).int_(0xF0).int_(0xF1);
+        good.load(g.m, GuestRun::kSeg);
+        Asm bad(0x0000);
+        bad.mov(AX, 0x0BAD).int_(0xF0).int_(0xF1);
+        bad.load(g.m, GuestRun::kSeg + 0x1000);
+        g.m.write_linear(emu::linear(GuestRun::kSeg, c.start), c.at_start.data(), c.at_start.size());
+        g.m.invalidate_code(emu::linear(GuestRun::kSeg, c.start), emu::linear(GuestRun::kSeg, 0) + 0x10000);
+        emu::Regs r = g.m.regs();
+        r.cs = r.ds = r.es = r.ss = GuestRun::kSeg;
+        r.ip = c.start;
+        r.esp = 0xFFF0;
+        r.eflags = 0x0202;
+        g.m.set_regs(r);
+        EXPECT_TRUE(g.run()) << g.m.fault()->report;
+        ASSERT_EQ(g.reports.size(), 1u);
+        EXPECT_EQ(g.reports[0].ax, 0x600D);
+    }
+}
+
+TEST(MachineSegmentWrap, AFaultAfterTheWrapNamesTheRightPlace) {
+    GuestRun g;
+    const std::uint8_t nops[] = {0x90, 0x90};
+    g.m.write_linear(emu::linear(GuestRun::kSeg, 0xFFFE), nops, 2);
+    const std::uint8_t invalid[] = {0x0F, 0xFF};
+    g.m.write_linear(emu::linear(GuestRun::kSeg, 0x0000), invalid, 2);
+    g.m.invalidate_code(emu::linear(GuestRun::kSeg, 0), emu::linear(GuestRun::kSeg, 0) + 0x10000);
+    emu::Regs r = g.m.regs();
+    r.cs = r.ds = r.es = r.ss = GuestRun::kSeg;
+    r.ip = 0xFFFE;
+    r.esp = 0xFFF0;
+    r.eflags = 0x0202;
+    g.m.set_regs(r);
+    EXPECT_FALSE(g.run());
+    ASSERT_TRUE(g.m.faulted());
+    EXPECT_EQ(g.m.fault()->kind, emu::Fault::Kind::InvalidOpcode);
+    EXPECT_NE(g.m.fault()->message.find("invalid opcode 0F FF at 1000:0000"), std::string::npos)
+        << g.m.fault()->message;
+}

@@ -196,3 +196,41 @@ TEST(MachineServices, JumpLeavesOnAnotherStack) {
     EXPECT_EQ(g.reports[0].ax, 0x00AA);
     EXPECT_EQ(g.reports[0].bx, 0x8000);
 }
+
+// The BIOS ROM at F000h is read-only for programs, as on a PC: a program
+// that fills it leaves the services working, and the host still writes its
+// own stubs there.
+TEST(MachineServices, GuestWritesToTheRomAreIgnored) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> fill;  // with ES = F000h, DI = 0, CX = 0, AX = FFFFh
+    } cases[] = {
+        {"a byte fill of the whole segment", {0xFC, 0xF3, 0xAA}},       // CLD; REP STOSB
+        {"a word fill of the whole segment", {0xFC, 0xF3, 0xAB}},       // CLD; REP STOSW
+        {"single stores", {0x26, 0x88, 0x05, 0x26, 0x89, 0x45, 0x10}},  // MOV ES:[DI],AL; MOV ES:[DI+10h],AX
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuestRun g;
+        std::vector<std::uint8_t> rom(g.m.mem() + 0xF0000, g.m.mem() + 0x100000);
+        Asm a(0x100);
+        a.mov(AX, 0xF000).mov_sreg(ES, AX).mov(DI, 0).mov(CX, 0).mov(AX, 0xFFFF);
+        for (auto b : c.fill) a.db({b});
+        a.mov(AX, 0x1234).int_(0xF0).int_(0x61).int_(0xF1);
+        g.start(a);
+        // A service the host sets up now, after the machine started.
+        g.m.set_service(0x61, [](ServiceCall& sc) {
+            sc.regs().ax = 0x6161;
+            return Step::done();
+        });
+        ASSERT_TRUE(g.run(2000 * emu::kMillisecond)) << (g.m.faulted() ? g.m.fault()->report : "no end");
+        ASSERT_EQ(g.reports.size(), 1u);
+        EXPECT_EQ(g.reports[0].ax, 0x1234);
+        EXPECT_EQ(g.m.regs().ax, 0x6161);
+        std::vector<std::uint8_t> after(g.m.mem() + 0xF0000, g.m.mem() + 0x100000);
+        // The host's new stub is the one change.
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < rom.size(); ++i) changed += rom[i] != after[i];
+        EXPECT_LT(changed, 16u);
+    }
+}

@@ -178,3 +178,46 @@ TEST(ShellCommands, AJumpToTheResetEntryRebootsAndRunsAutoexecAgain) {
 }
 
 }  // namespace
+
+// The programs of the last boot are gone after a restart: none is found
+// resident or running.
+TEST(ShellCommands, ARestartLeavesNoProgramResidentOrRunning) {
+    emu::TestPC pc;
+    pc.copy_program("TAM-MIX.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("TAM-MIX")) << pc.fault_report();
+    ASSERT_TRUE(pc.program_segment("TAM-MIX"));
+    std::uint64_t prompts = pc.machine().prompts();
+    pc.keys("Ctrl+Alt+Del");
+    ASSERT_TRUE(pc.run_until([&] { return pc.machine().prompts() > prompts; })) << pc.fault_report();
+    EXPECT_FALSE(pc.program_segment("TAM-MIX"));
+    for (const auto& p : pc.machine().programs()) {
+        EXPECT_FALSE(p.running || p.resident) << p.name;
+        EXPECT_TRUE(p.ended_by_restart) << p.name;
+    }
+}
+
+// The machine has drive C: only; the commands that take a path say so for
+// any other, as DOS does.
+TEST(ShellCommands, AnotherDriveIsAnInvalidDriveSpecification) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    for (const char* line : {"DIR D:", "dir a:\\*.*", "CD D:\\", "TYPE D:X.TXT"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(output_of(pc, line), std::string(line) + "\r\nInvalid drive specification\r\n\r\nC:\\>");
+    }
+    EXPECT_EQ(output_of(pc, "D:"), "D:\r\nInvalid drive\r\n\r\nC:\\>");
+}
+
+// A .COM file of no bytes runs what memory holds from 100h to the end of
+// its segment, then wraps to its PSP, whose INT 20h ends it: it never runs
+// on through the rest of memory.
+TEST(ShellCommands, AnEmptyComFileEndsAtItsPsp) {
+    emu::TestPC pc;
+    pc.write_file("EMPTY.COM", "");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    EXPECT_TRUE(pc.run("EMPTY", 2000)) << pc.fault_report();
+    EXPECT_FALSE(pc.machine().faulted());
+    EXPECT_EQ(pc.exit_status("EMPTY"), 0);
+    EXPECT_TRUE(pc.run("VER")) << pc.fault_report();
+}

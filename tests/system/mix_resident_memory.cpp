@@ -11,13 +11,10 @@ namespace {
 
 using namespace mixres;
 
-constexpr const char* kRuntimeRefusal = "Not enough memory to run this program.\r\n";
 constexpr const char* kDosRefusal = "Program too big to fit in memory\r\n";
-constexpr std::uint32_t kPopupStack = 8192;
+enum class Outcome { dos_refuses, runtime_refuses, installs, any };
 
-enum class Outcome { dos_refuses, runtime_refuses, program_refuses, installs, any };
-
-enum class From { absolute, image, runtime_min };
+enum class From { absolute, image, need };
 
 struct MemoryCase {
     const char* name;
@@ -31,11 +28,11 @@ class LittleMemory : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(LittleMemory, InstallsAndPopsUpOrRefusesCleanly) {
     const MemoryCase& c = GetParam();
-    const std::uint32_t runtime_min = runtime_min_paragraphs(kMix);
-    ASSERT_NE(0u, runtime_min) << "TAM-MIX.elf";
+    const std::uint32_t need = memory_paragraphs(kMix);
+    ASSERT_NE(0u, need) << "TAM-MIX.elf";
     const std::uint32_t image = image_paragraphs(kMix);
     ASSERT_NE(0u, image) << "the .COM file";
-    const std::uint32_t base = c.from == From::absolute ? 0 : c.from == From::image ? image : runtime_min;
+    const std::uint32_t base = c.from == From::absolute ? 0 : c.from == From::image ? image : need;
     const std::uint32_t size = std::uint32_t(std::int32_t(base) + c.paragraphs);
 
     MixPC m;
@@ -52,8 +49,7 @@ TEST_P(LittleMemory, InstallsAndPopsUpOrRefusesCleanly) {
     const std::string notice = std::string(c.args).empty() ? default_notice() : key_notice("  ALT5");
     Outcome got = Outcome::any;
     if (out == kDosRefusal) got = Outcome::dos_refuses;
-    if (out == kRuntimeRefusal) got = Outcome::runtime_refuses;
-    if (out == no_popup_stack()) got = Outcome::program_refuses;
+    if (out == no_memory()) got = Outcome::runtime_refuses;
     if (out == notice) got = Outcome::installs;
     ASSERT_NE(Outcome::any, got) << size << " paragraphs: the output is none of the sound ones:\n" << out;
     if (c.outcome != Outcome::any) {
@@ -83,30 +79,27 @@ TEST_P(LittleMemory, InstallsAndPopsUpOrRefusesCleanly) {
 }
 
 // The sizes of the report that found the faults, and the edges of the
-// program's own needs: the runtime's, and the pop-up stack's 8192 bytes
-// (512 paragraphs) on top, with a heap block header of at most 16 bytes.
-constexpr std::int32_t kPopupParas = kPopupStack / 16;
+// program's need: the resident part with its pop-up stack, the transient
+// part above it and the stack reserve, all checked by the entry code.
 INSTANTIATE_TEST_SUITE_P(
     Paragraphs, LittleMemory,
-    ::testing::Values(
-        MemoryCase{"p1336", From::absolute, 1336, "", Outcome::any},
-        MemoryCase{"p1600", From::absolute, 1600, "", Outcome::any},
-        MemoryCase{"p1620", From::absolute, 1620, "", Outcome::any},
-        MemoryCase{"p1700", From::absolute, 1700, "", Outcome::any},
-        MemoryCase{"p2000", From::absolute, 2000, "", Outcome::any},
-        MemoryCase{"p3000", From::absolute, 3000, "", Outcome::any},
-        MemoryCase{"p3542", From::absolute, 3542, "", Outcome::any},
-        MemoryCase{"p3542_key", From::absolute, 3542, "/KALT5", Outcome::any},
-        // Just above the image: the block where the BSS clear ran past its end.
-        MemoryCase{"image_and_1k", From::image, 64, "", Outcome::runtime_refuses},
-        MemoryCase{"below_runtime", From::runtime_min, -1, "", Outcome::runtime_refuses},
-        MemoryCase{"below_runtime_key", From::runtime_min, -1, "/KALT5", Outcome::runtime_refuses},
-        MemoryCase{"runtime_min", From::runtime_min, 0, "", Outcome::program_refuses},
-        MemoryCase{"below_popup", From::runtime_min, kPopupParas - 1, "", Outcome::program_refuses},
-        MemoryCase{"below_popup_key", From::runtime_min, kPopupParas - 1, "/KALT5", Outcome::program_refuses},
-        MemoryCase{"popup_fits", From::runtime_min, kPopupParas + 2, "", Outcome::installs},
-        MemoryCase{"popup_fits_key", From::runtime_min, kPopupParas + 2, "/KALT5", Outcome::installs},
-        MemoryCase{"p4000", From::absolute, 4000, "", Outcome::installs}),
+    ::testing::Values(MemoryCase{"p1336", From::absolute, 1336, "", Outcome::any},
+                      MemoryCase{"p1600", From::absolute, 1600, "", Outcome::any},
+                      MemoryCase{"p1620", From::absolute, 1620, "", Outcome::any},
+                      MemoryCase{"p1700", From::absolute, 1700, "", Outcome::any},
+                      MemoryCase{"p2000", From::absolute, 2000, "", Outcome::any},
+                      MemoryCase{"p3000", From::absolute, 3000, "", Outcome::any},
+                      MemoryCase{"p3542", From::absolute, 3542, "", Outcome::any},
+                      MemoryCase{"p3542_key", From::absolute, 3542, "/KALT5", Outcome::any},
+                      MemoryCase{"image_less_1", From::image, -1, "", Outcome::dos_refuses},
+                      // Just above the image: the block where the BSS clear ran past its end.
+                      MemoryCase{"image_and_1k", From::image, 64, "", Outcome::runtime_refuses},
+                      MemoryCase{"below_need", From::need, -1, "", Outcome::runtime_refuses},
+                      MemoryCase{"below_need_key", From::need, -1, "/KALT5", Outcome::runtime_refuses},
+                      MemoryCase{"need", From::need, 0, "", Outcome::installs},
+                      MemoryCase{"need_key", From::need, 0, "/KALT5", Outcome::installs},
+                      MemoryCase{"need_and_2", From::need, 2, "", Outcome::installs},
+                      MemoryCase{"p4000", From::absolute, 4000, "", Outcome::installs}),
     [](const ::testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

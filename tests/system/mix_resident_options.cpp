@@ -1,5 +1,6 @@
 // TAM-MIX from the DOS prompt: the command-line options, the notices and
 // the usage text line for line, the exit status, and what stays resident.
+#include "emu/elf_symbols.h"
 #include "tests/system/mix_resident_support.h"
 
 namespace {
@@ -87,23 +88,54 @@ TEST(Install, StaysWithItsStackAndWithoutItsEnvironment) {
               m.run("MIXPROBE MUX C000 0 0 0"));
 }
 
-// Loaded into a block too small for the pop-up stack, the program says so
-// before any notice and leaves with nothing hooked.
-TEST(Install, WithoutRoomForThePopupStackNothingIsHooked) {
-    MixPC m;
-    ASSERT_TRUE(m.booted());
-    Vectors before = m.vectors();
-    // Leave room for the program, not for its pop-up stack as well.
-    const std::uint32_t room = runtime_min_paragraphs(kMix) + 256;
+// The paragraphs TAM-MIX asks of its memory block: the resident part, the
+// pop-up stack, the start-up above them and the stack reserve.
+std::uint32_t paragraphs_needed() {
+    auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / "TAM-MIX.elf");
+    return elf ? elf->value("_mem_paragraphs").value_or(0) : 0;
+}
+
+// Leaves `paragraphs` free in one block, for the next program and its
+// environment copy.
+void leave_free(MixPC& m, std::uint32_t paragraphs) {
     auto& chain = emu::dos::find_dos(m.machine())->memory();
     std::uint16_t error = 0, largest = 0;
-    ASSERT_NE(0, chain.allocate(std::uint16_t(chain.largest_free() - room - 1), emu::dos::kOwnerDos, &error,
+    ASSERT_NE(0, chain.allocate(std::uint16_t(chain.largest_free() - paragraphs), emu::dos::kOwnerDos, &error,
                                 &largest));
-    ASSERT_EQ(room, m.largest_free());
-    EXPECT_EQ(no_popup_stack(), m.run("TAM-MIX"));
+}
+
+// Loaded into a block too small for the program with its pop-up stack and
+// its start-up (36 KiB: room for the file only), the program says so before
+// anything else and leaves with nothing hooked.
+TEST(Install, ShortOfMemoryItSaysSoFirstAndHooksNothing) {
+    MixPC m;
+    ASSERT_TRUE(m.booted());
+    ASSERT_GT(paragraphs_needed(), 36u * 64);
+    Vectors before = m.vectors();
+    leave_free(m, 36 * 64);
+    EXPECT_EQ(
+        lines({"ERROR : Not enough memory for the TAM-MIX pop-up stack.", "TAM-MIX was not installed.", " "}),
+        m.run("TAM-MIX"));
     EXPECT_EQ(1, m.status());
     EXPECT_FALSE(m.mix_is_resident());
     EXPECT_EQ(before, m.vectors());
+}
+
+// A few paragraphs over what it needs (for the environment copy) are enough:
+// the start-up runs with its stack just above it, and the window opens.
+TEST(Install, ABlockJustOverItsNeedIsEnough) {
+    MixPC m;
+    ASSERT_TRUE(m.booted());
+    std::uint32_t need = paragraphs_needed();
+    ASSERT_NE(0u, need);
+    leave_free(m, need + 40);
+    EXPECT_EQ(default_notice(), m.run("TAM-MIX"));
+    EXPECT_EQ(0, m.status());
+    ASSERT_TRUE(m.mix_is_resident());
+    m.pc().press("Alt+1", 100);
+    ASSERT_TRUE(m.wait_open()) << m.pc().fault_report();
+    EXPECT_TRUE(m.pc().wait_for_text("MASTER volume"));
+    EXPECT_TRUE(m.close_popup());
 }
 
 TEST(Install, SecondStartIsRefusedWhateverTheHotKey) {
@@ -140,3 +172,18 @@ TEST(Install, SecondCopyUnderAnotherIdKeepsTheDefaultHotKey) {
 }
 
 }  // namespace
+
+// DOS ends a program's name at a separator as well as at a blank: the
+// options after it reach TAM-MIX as if a blank stood there.
+TEST(Install, OptionsAfterASeparatorInPlaceOfABlank) {
+    for (const char* line :
+         {"TAM-MIX,/KALT2", "TAM-MIX;/KALT2", "TAM-MIX=/KALT2", "TAM-MIX+/KALT2", "TAM-MIX/KALT2"}) {
+        SCOPED_TRACE(line);
+        MixPC m;
+        ASSERT_TRUE(m.booted());
+        EXPECT_EQ(key_notice("  ALT2"), m.run(line));
+        EXPECT_EQ(0, m.status());
+        ASSERT_TRUE(m.mix_is_resident());
+        EXPECT_EQ(0x03, hot_key_of(m).scan_code);
+    }
+}

@@ -2,6 +2,11 @@
 // open, the interrupted program's all back afterwards, typed-ahead keys
 // gone; DOS busy leaves only a pending request; the DOS 2, 3.0 and 3.30
 // ways of finding and using DOS's state.
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "emu/elf_symbols.h"
 #include "tests/system/mix_resident_support.h"
 
 namespace {
@@ -88,6 +93,49 @@ TEST(PopupContext, DosBusyLeavesOnlyAPendingRequest) {
         EXPECT_EQ(0, m.mix("popup_pending")) << c.what;
         ASSERT_TRUE(m.close_popup());
         m.release(kProbe, "probe_release");
+    }
+}
+
+// The hooks are live for the last steps of the start-up, whose code lies
+// past the pop-up stack and is given back when the program goes resident. A
+// hot key while the start-up is held in its environment release (49h) or its
+// memory resize (4Ah) only stays pending: the window opens once the program
+// is resident, and nothing has written over the start-up code meanwhile.
+TEST(PopupContext, HotKeyDuringTheLastStartUpStepsWaitsUntilResident) {
+    auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / "TAM-MIX.elf");
+    ASSERT_TRUE(elf.has_value());
+    std::uint32_t start = elf->value("_transient_start").value_or(0);
+    std::uint32_t load = elf->value("_transient_load").value_or(0);
+    std::uint32_t size = elf->value("_transient_size").value_or(0);
+    ASSERT_NE(0u, size);
+    std::ifstream com(emu::TestPC::dos_build_dir() / "TAM-MIX.COM", std::ios::binary);
+    std::vector<char> file((std::istreambuf_iterator<char>(com)), std::istreambuf_iterator<char>());
+    ASSERT_GE(file.size(), load - 0x100 + size);
+    std::vector<std::uint8_t> transient(file.begin() + (load - 0x100), file.begin() + (load - 0x100 + size));
+
+    for (const char* function : {"49", "4A"}) {
+        MixPC m;
+        ASSERT_TRUE(m.booted());
+        m.run(std::string("MIXHOOK 21 ") + function);
+        ASSERT_TRUE(m.start("TAM-MIX", "MIXHOOK", "hook_held")) << function;
+        std::uint16_t mix_psp = *m.pc().program_segment(kMix);
+        ASSERT_EQ(mix_psp, m.pc().vector(0x09).seg) << function << ": the hooks are live";
+        EXPECT_LE(m.mix_ptr("popup_stack_top").off, start) << function;
+
+        m.pc().press("Alt+1", 300);
+        EXPECT_FALSE(m.in_popup()) << function;
+        EXPECT_EQ(1, m.mix("popup_pending")) << function;
+        std::vector<std::uint8_t> now(size);
+        m.machine().read_linear(emu::linear(mix_psp, std::uint16_t(start)), now.data(), size);
+        EXPECT_EQ(transient, now) << function << ": the start-up code is as loaded";
+
+        EXPECT_EQ(default_notice(), m.release("MIXHOOK", "hook_release")) << function;
+        EXPECT_EQ(0, m.status()) << function;
+        EXPECT_TRUE(m.mix_is_resident()) << function;
+        ASSERT_TRUE(m.wait_open()) << function << m.pc().fault_report();
+        EXPECT_TRUE(m.pc().wait_for_text("MASTER volume")) << function;
+        EXPECT_EQ(0, m.mix("popup_pending")) << function;
+        ASSERT_TRUE(m.close_popup()) << function;
     }
 }
 

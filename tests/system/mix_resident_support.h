@@ -54,9 +54,10 @@ inline std::string usage() {
                                    "                      SHIFTL", "                      SHIFTR",
                                    "                 _keyselect is a character between 1 - 9 ", " "});
 }
-inline std::string no_popup_stack() {
-    return banner_block() + lines({" ", "ERROR : Not enough memory for the TAM-MIX pop-up stack.",
-                                   "TAM-MIX was not installed.", " "});
+// What the entry code prints when the memory block is too short.
+inline std::string no_memory() {
+    return lines(
+        {"ERROR : Not enough memory for the TAM-MIX pop-up stack.", "TAM-MIX was not installed.", " "});
 }
 inline std::string uninstall_header() { return banner_block() + lines({" "}); }
 inline std::string uninstalled() { return uninstall_header() + lines({"TAM-MIX un-installed"}); }
@@ -174,15 +175,13 @@ class MixPC {
     std::uint64_t started_prompts_ = 0;
 };
 
-// The smallest block, in paragraphs, in which the runtime of a program
-// (build/dos/NAME.elf) starts it: its image, BSS and stack, with the stack
-// pointer two bytes below the block's end, where DOS puts it. 0 when the
-// file cannot be read.
-inline std::uint32_t runtime_min_paragraphs(const std::string& program) {
+// The smallest block, in paragraphs, in which the entry code of a program
+// (build/dos/NAME.elf) lets it start: everything up to _mem_end and the
+// stack reserve (_mem_paragraphs, from the linker script). 0 when the file
+// cannot be read.
+inline std::uint32_t memory_paragraphs(const std::string& program) {
     auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / (program + ".elf"));
-    if (!elf || !elf->value("_end") || !elf->value("rt_stack_reserve")) return 0;
-    const std::uint32_t need = *elf->value("_end") + *elf->value("rt_stack_reserve") + 2;
-    return (need + 15) / 16;
+    return elf ? elf->value("_mem_paragraphs").value_or(0) : 0;
 }
 
 // The paragraphs of the PSP and the program's file: the block in which DOS

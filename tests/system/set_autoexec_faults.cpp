@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -555,3 +556,26 @@ TEST(SetAutoexecFaults, TheBackupRules) {
 }
 
 }  // namespace
+
+// Two host files that are both AUTOEXEC.BAT to DOS (names differing only
+// in case): DOS refuses the name, TAM-SET says it could not use the file,
+// and both files stay exactly as they were.
+TEST(SetAutoexecFaults, CaseTwinsOnTheHostAreBothKept) {
+    SetupPC s;
+    const std::string upper = std::string("@ECHO OFF\r\n") + kOldLine;
+    const std::string lower = "REM the other one\r\n";
+    const Outcome o = run(s, file(upper), [&](SetupPC& pc) {
+        std::ofstream(pc.pc.drive_c() / "autoexec.bat", std::ios::binary) << lower;
+    });
+    auto host = [&](const char* n) -> std::optional<std::string> {
+        std::ifstream in(s.pc.drive_c() / n, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(0, o.status);
+    EXPECT_FALSE(o.reboot_asked);
+    EXPECT_EQ(host("AUTOEXEC.BAT"), upper);
+    EXPECT_EQ(host("autoexec.bat"), lower);
+    EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
+    EXPECT_FALSE(o.told(kKeptInBackup)) << o.boxes;
+}

@@ -13,7 +13,7 @@ namespace {
 
 using namespace set_flow;
 
-constexpr const char* kRuntimeRefusal = "Not enough memory to run this program.";
+constexpr const char* kRuntimeRefusal = "Not enough memory for this program.";
 constexpr const char* kDosRefusal = "Program too big to fit in memory";
 constexpr const char* kAccessError = "Error in accessing \\AUTOEXEC.BAT";
 constexpr const char* kNoMemory = "There is not enough memory to edit it.";
@@ -35,7 +35,7 @@ std::string autoexec_after() {
 
 enum class Outcome { dos_refuses, runtime_refuses, file_too_big, records, any };
 
-enum class From { absolute, image, runtime_min };
+enum class From { absolute, image, need };
 
 struct MemoryCase {
     const char* name;
@@ -48,11 +48,11 @@ class SetLittleMemory : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(SetLittleMemory, RecordsOrRefusesClearly) {
     const MemoryCase& c = GetParam();
-    const std::uint32_t runtime_min = mixres::runtime_min_paragraphs("TAM-SET");
-    ASSERT_NE(0u, runtime_min) << "TAM-SET.elf";
+    const std::uint32_t need = mixres::memory_paragraphs("TAM-SET");
+    ASSERT_NE(0u, need) << "TAM-SET.elf";
     const std::uint32_t image = mixres::image_paragraphs("TAM-SET");
     ASSERT_NE(0u, image) << "the .COM file";
-    const std::uint32_t base = c.from == From::absolute ? 0 : c.from == From::image ? image : runtime_min;
+    const std::uint32_t base = c.from == From::absolute ? 0 : c.from == From::image ? image : need;
     const std::uint32_t size = std::uint32_t(std::int32_t(base) + c.paragraphs);
 
     emu::MachineOptions o = card();
@@ -112,7 +112,8 @@ TEST_P(SetLittleMemory, RecordsOrRefusesClearly) {
 }
 
 // The sizes of the report that found the faults, and the edges of the
-// program's needs: the runtime's, then the text of the file on the heap.
+// program's needs: the entry code's check, then the text of the file on the
+// heap.
 constexpr std::int32_t kFileParas = 2200 / 16;
 INSTANTIATE_TEST_SUITE_P(
     Paragraphs, SetLittleMemory,
@@ -122,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryCase{"p1360", From::absolute, 1360, Outcome::any},
                       // Just above the image: the block where the BSS clear ran past its end.
                       MemoryCase{"image_and_1k", From::image, 64, Outcome::runtime_refuses},
-                      MemoryCase{"below_runtime", From::runtime_min, -1, Outcome::runtime_refuses},
-                      MemoryCase{"runtime_min", From::runtime_min, 0, Outcome::file_too_big},
-                      MemoryCase{"half_the_file", From::runtime_min, kFileParas / 2, Outcome::file_too_big},
-                      MemoryCase{"file_fits", From::runtime_min, 2 * kFileParas, Outcome::records}),
+                      MemoryCase{"below_need", From::need, -1, Outcome::runtime_refuses},
+                      MemoryCase{"need", From::need, 0, Outcome::file_too_big},
+                      MemoryCase{"half_the_file", From::need, kFileParas / 2, Outcome::file_too_big},
+                      MemoryCase{"file_fits", From::need, 2 * kFileParas, Outcome::records}),
     [](const ::testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

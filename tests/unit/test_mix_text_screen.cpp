@@ -66,6 +66,21 @@ TEST_F(TextScreen, TheTwoSaveBuffersAreIndependent) {
     EXPECT_EQ(std::vector<uint8_t>(panel_save, panel_save + 12 * 39 * 2), part);
 }
 
+TEST_F(TextScreen, SaveBuffersHoldTheWholeScreenAndSavesKeepToIt) {
+    static_assert(sizeof screen_save == 4000 && sizeof panel_save == 4000);
+    auto before = screen();
+    // Past every edge: the rectangle is the screen itself, row after row.
+    save_rect(-3, -5, 30, 90);
+    EXPECT_EQ(std::vector<uint8_t>(panel_save, panel_save + 4000), before);
+    draw_box(0, 0, 24, 79, 0x01);
+    restore_rect(-3, -5, 30, 90);
+    EXPECT_EQ(screen(), before);
+    // Cut at the right edge: rows of columns 70-79 only.
+    save_screen(20, 70, 24, 200);
+    EXPECT_EQ(ch_at(21, 70), screen_save[20]);
+    EXPECT_EQ(0xEE, screen_save[5 * 10 * 2]);
+}
+
 TEST_F(TextScreen, MenuFrameIn26By14Cells) {
     auto before = screen();
     draw_box(6, 26, 19, 51, 0x13);

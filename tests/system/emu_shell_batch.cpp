@@ -1,0 +1,104 @@
+// Batch files: read a line at a time as DOS reads them, and never able to
+// keep a step from ending.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "emu/testpc.h"
+
+namespace {
+
+std::string output_of(emu::TestPC& pc, const std::string& line, int limit_ms = 20000) {
+    std::size_t from = pc.transcript().size();
+    EXPECT_TRUE(pc.run(line, limit_ms)) << pc.fault_report();
+    return pc.transcript().substr(from);
+}
+
+long peak_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST(ShellBatch, LinesAreTakenAsDosTakesThem) {
+    const std::string long_word(200, 'X');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;      // must be in the output
+        std::string not_shown;  // must not be
+    } cases[] = {
+        {"CR LF lines", "@echo one\r\n@echo two\r\n", "one\r\ntwo\r\n", "@echo"},
+        {"LF lines and a last line without an end", "@echo one\n@echo two", "one\r\ntwo\r\n", "@echo"},
+        {"Ctrl-Z ends the file", "@echo one\r\n\x1A@echo two\r\n", "one\r\n", "two"},
+        {"a long line is cut at 127 characters", "@echo " + long_word + "\r\n@echo after\r\n",
+         std::string(121, 'X') + "\r\nafter\r\n", std::string(122, 'X')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        emu::TestPC pc;
+        pc.write_file("B.BAT", c.text);
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        std::string out = output_of(pc, "B");
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_EQ(out.find(c.not_shown), std::string::npos) << out;
+    }
+}
+
+// SELF2.BAT holding "@SELF2" starts itself for ever, as on DOS; the step
+// that runs it still ends at its limit, in virtual time.
+TEST(ShellBatch, ABatchFileThatStartsItselfEndsTheStepAtItsLimit) {
+    emu::TestPC pc;
+    pc.write_file("SELF2.BAT", "@SELF2\r\n");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    emu::Time before = pc.machine().now();
+    EXPECT_FALSE(pc.run("SELF2", 3000));
+    EXPECT_FALSE(pc.machine().faulted()) << pc.fault_report();
+    EXPECT_GE(pc.machine().now() - before, 3000 * emu::kMillisecond);
+}
+
+TEST(ShellBatch, AStepThatRunsAnEndlessBatchFileFailsWithAClearMessage) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("emu_shell_batch_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "SELF2.BAT", std::ios::binary) << "@SELF2\r\n";
+    std::string cmd =
+        std::string(TAM_EMU_BINARY) + " --drive-c " + dir.string() + " --step \"run SELF2\" 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    fs::remove_all(dir);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+    EXPECT_NE(out.find("step \"run SELF2\": the prompt did not come back within 20 s of virtual time"),
+              std::string::npos)
+        << out;
+}
+
+// A batch file far larger than memory: only the line at hand is read.
+TEST(ShellBatch, AHugeBatchFileIsReadALineAtATime) {
+    emu::TestPC pc;
+    constexpr std::uint64_t kGap = 256ull << 20;  // a 256 MiB line of NULs, as a sparse file
+    {
+        std::ofstream f(pc.drive_c() / "HUGE.BAT", std::ios::binary);
+        f << "@echo first\r\n";
+        f.seekp(std::streamoff(kGap));
+        f << "\r\n@echo last\r\n";
+    }
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    long before = peak_kib();
+    std::string out = output_of(pc, "HUGE");
+    EXPECT_NE(out.find("first\r\n"), std::string::npos) << out.substr(0, 200);
+    EXPECT_NE(out.find("last\r\n"), std::string::npos) << out.substr(0, 200);
+    EXPECT_LT(peak_kib() - before, 64 * 1024);
+}
+
+}  // namespace
