@@ -98,7 +98,11 @@ void DosCall::fail(std::uint16_t code) {
 
 // ---- Dos -------------------------------------------------------------------
 
-Dos::Dos(Machine& m) : m_(m), mcb_(m.mem()) {
+// Code translated for memory DOS takes back would stay with the pages it
+// shares with memory still in use (a resident program's stack next to its
+// start-up code), and every store to them would pay for it: drop it.
+Dos::Dos(Machine& m)
+    : m_(m), mcb_(m.mem(), [&m](uint32_t begin, uint32_t end) { m.invalidate_code(begin, end); }) {
     const DosOptions& o = m.options().dos;
     // Each version is emulated as itself; another one is refused, never
     // taken as a near one.

@@ -78,7 +78,12 @@ uint16_t McbChain::release(uint16_t seg) {
     uint16_t mcb = uint16_t(seg - 1);
     if (!is_header(mcb)) return err::kInvalidBlock;
     wr16(mcb, 1, kOwnerFree);
+    tell_released(mcb);
     return 0;
+}
+
+void McbChain::tell_released(uint16_t mcb) {
+    if (released_) released_((uint32_t(mcb) + 1) << 4, (uint32_t(mcb) + 1 + size_at(mcb)) << 4);
 }
 
 uint16_t McbChain::resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
@@ -108,6 +113,7 @@ uint16_t McbChain::resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
         std::memset(mem_ + (uint32_t(rest) << 4), 0, 16);
         write_header(rest, kind, kOwnerFree, uint16_t(size - paras - 1));
         write_header(mcb, 'M', owner_at(mcb), paras);
+        tell_released(rest);
         join_following_free(rest);
     }
     return 0;
@@ -115,7 +121,10 @@ uint16_t McbChain::resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
 
 void McbChain::release_owned_by(uint16_t psp) {
     for (const auto& b : walk())
-        if (b.owner == psp) wr16(b.mcb, 1, kOwnerFree);
+        if (b.owner == psp) {
+            wr16(b.mcb, 1, kOwnerFree);
+            tell_released(b.mcb);
+        }
 }
 
 void McbChain::set_owner(uint16_t seg, uint16_t owner) {

@@ -6,6 +6,7 @@
 // allocator works on.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,12 @@ struct McbInfo {
 
 class McbChain {
   public:
-    // `mem` is the 1 MiB of guest memory.
-    explicit McbChain(uint8_t* mem) : mem_(mem) {}
+    // The linear range [begin, end) of memory a block no longer holds.
+    using Released = std::function<void(uint32_t begin, uint32_t end)>;
+
+    // `mem` is the 1 MiB of guest memory; `released`, when set, hears of
+    // every range a free, a shrink or a program's end gives back.
+    explicit McbChain(uint8_t* mem, Released released = {}) : mem_(mem), released_(std::move(released)) {}
 
     // One free block from `first` (the header) up to `end` (exclusive).
     void init(uint16_t first, uint16_t end);
@@ -70,7 +75,9 @@ class McbChain {
     // Joins the free blocks that follow a free (or, for resize, any) block.
     void join_following_free(uint16_t mcb);
 
+    void tell_released(uint16_t mcb);  // the block after this header
     uint8_t* mem_;
+    Released released_;
     uint16_t first_ = 0;
     uint16_t end_ = 0;
 };
