@@ -70,15 +70,23 @@ bool inserted_at_a_line_start(const std::string& before, const std::string& afte
     return false;
 }
 
+// The text, which must end at the zero its length points at.
+std::string contents(const TextBuffer& buffer) {
+    if (!text_held(buffer)) return "";
+    FUZZ_CHECK(buffer.length < buffer.block.size && buffer.block.bytes[buffer.length] == 0);
+    return std::string(buffer.block.bytes, buffer.length);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    std::string model = in.text();
-    TextBuffer buffer{nullptr};
+    std::string model = in.text().c_str();  // the text ends at a zero byte
+    TextBuffer buffer{NO_FAR_BLOCK, 0};
     if (in.byte() & 1) {  // else: no text at all
-        buffer.text = static_cast<char*>(rt_alloc(static_cast<std::uint16_t>(model.size() + 1)));
-        std::memcpy(buffer.text, model.c_str(), model.size() + 1);
+        if (text_allocate(buffer, model.size()) != TEXT_OK) return 0;
+        far_block_store(buffer.block, 0, model.data(), model.size());
+        text_set_length(buffer, model.size());
     } else {
         model.clear();
     }
@@ -86,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 8 && !in.empty(); ++step) {
         const std::uint8_t fail = in.byte();
         rt_heap_fail_after(fail >= 0xC0 ? fail & 3 : -1);
-        const std::string before = buffer.text ? buffer.text : "";
+        const std::string before = contents(buffer);
         // Changing every line copies the whole text once per line: keep the
         // texts small enough for many runs a second.
         if (before.size() > 4096) break;
-        const bool had_text = buffer.text != nullptr;
+        const bool had_text = text_held(buffer);
         const std::uint8_t op = in.byte();
         int rc = 0;
         bool partial_allowed = false;
@@ -104,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(offset <= before.size() && remove <= before.size() - offset);
                 std::string expect = before;
                 expect.replace(offset, remove, insert);
-                FUZZ_CHECK(buffer.text && expect == buffer.text);
+                FUZZ_CHECK(text_held(buffer) && expect == contents(buffer));
             } else if (offset <= before.size() && remove <= before.size() - offset) {
                 FUZZ_CHECK(rc == TEXT_NO_MEMORY);
             } else {
@@ -119,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rc = insert_line(buffer, line.c_str(), (how & 1) ? anchor.c_str() : nullptr,
                              (how & 2) ? InsertPlace::AtEnd : InsertPlace::AtStart);
             if (rc == TEXT_OK)
-                FUZZ_CHECK(buffer.text && inserted_at_a_line_start(before, buffer.text, line));
+                FUZZ_CHECK(text_held(buffer) && inserted_at_a_line_start(before, contents(buffer), line));
             else
                 FUZZ_CHECK(rc == TEXT_NO_MEMORY);
             break;
@@ -136,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 replacement.c_str(), where, which);
             const bool feeds = replacement.find_first_of("\r\n") != std::string::npos;
             if (rc == TEXT_OK) {
-                FUZZ_CHECK(buffer.text != nullptr);
-                if (!feeds) FUZZ_CHECK(line_ends(before) == line_ends(buffer.text));
+                FUZZ_CHECK(text_held(buffer));
+                if (!feeds) FUZZ_CHECK(line_ends(before) == line_ends(contents(buffer)));
                 if (which != ValueWhich::Every)
-                    FUZZ_CHECK(one_splice_within_a_line(before, buffer.text, replacement));
+                    FUZZ_CHECK(one_splice_within_a_line(before, contents(buffer), replacement));
             } else {
                 FUZZ_CHECK(rc == TEXT_NOT_FOUND || rc == TEXT_NO_MEMORY);
                 // Changing every line replaces as it goes: a later failed
@@ -150,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
         if (rc != TEXT_OK && !partial_allowed) {
-            FUZZ_CHECK((buffer.text != nullptr) == had_text);
-            FUZZ_CHECK(before == (buffer.text ? buffer.text : ""));
+            FUZZ_CHECK(text_held(buffer) == had_text);
+            FUZZ_CHECK(before == contents(buffer));
         }
     }
     rt_heap_fail_after(-1);

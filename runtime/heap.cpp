@@ -104,9 +104,13 @@ namespace {
 int fail_after = -1;
 }
 
-void* rt_alloc(uint16_t size) {
-    if (fail_after == 0) return nullptr;
+bool rt_heap_may_allocate() {
+    if (fail_after == 0) return false;
     if (fail_after > 0) --fail_after;
+    return true;
+}
+void* rt_alloc(uint16_t size) {
+    if (!rt_heap_may_allocate()) return nullptr;
     return std::malloc(size ? size : 1);
 }
 void rt_free(void* p) { std::free(p); }

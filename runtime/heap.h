@@ -26,4 +26,7 @@ uint16_t rt_heap_high_water();
 // Host only: the next `n` allocations succeed, the ones after fail;
 // negative restores normal behaviour.
 void rt_heap_fail_after(int n);
+// Host only: counts one allocation against that limit; false when it is to
+// fail (far blocks share the limit with the heap).
+bool rt_heap_may_allocate();
 #endif

@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* ACCESS_ERROR = "Error in accessing %s";
 constexpr const char* WRITE_ERROR = "Error in writing %s";
-constexpr const char* NO_MEMORY = "There is not enough memory to edit it.";
 
 // Lines a closing box ends with when a later line, which the edit leaves
 // alone, still sets TAMBREL: the user has to remove it for the new setting
@@ -23,7 +22,7 @@ struct LaterTexts {
     char shown[SHOWN_LINE_SIZE];
 };
 
-int later_setting_lines(char* text, const char** lines, LaterTexts& texts) {
+int later_setting_lines(TextBuffer& text, const char** lines, LaterTexts& texts) {
     const LaterSetting later = find_later_setting(text);
     if (later.number == 0) return 0;
     shown_line(text, later.start, later.length, texts.shown, sizeof texts.shown);
@@ -45,23 +44,61 @@ int later_setting_lines(char* text, const char** lines, LaterTexts& texts) {
     return LATER_LINES;
 }
 
-// Shows a box of one formatted line and the lines after it.
-void show_message(const char* format, const char* path, const char* second_line) {
+// Why the program itself refuses a file, said under the access error.
+constexpr const char* NUL_BYTE = "The file holds a NUL byte and cannot be edited.";
+constexpr const char* TOO_LARGE = "The file is too large to edit (65535 bytes or more).";
+constexpr const char* NO_MEMORY = "There is not enough memory to edit it.";
+
+constexpr const char* NOT_CHANGED = "Your AUTOEXEC.BAT file has not been changed.";
+constexpr const char* KEPT_IN_BACKUP = "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.";
+// The older backup could not be given its name back or removed.
+constexpr const char* OLDER_ASIDE = "Your older AUTOEXEC.B~K file is kept in AUTOEXEC.~BK.";
+constexpr const char* SPARE_IN_USE = "Rename or remove AUTOEXEC.~BK, which is in the way.";
+
+// The reason line for an edit that did not happen, if the program itself
+// refused the file.
+const char* refusal(AutoexecEdit edit) {
+    switch (edit) {
+    case AutoexecEdit::not_text:
+        return NUL_BYTE;
+    case AutoexecEdit::too_large:
+        return TOO_LARGE;
+    case AutoexecEdit::no_memory_read:
+    case AutoexecEdit::no_memory:
+        return NO_MEMORY;
+    default:
+        return nullptr;
+    }
+}
+
+// Shows a box of the lines given (nullptr: none), a blank line between
+// each two.
+void show_lines(const char* first, const char* second, const char* third = nullptr) {
+    if (!second) {
+        second = third;
+        third = nullptr;
+    }
+    const char* lines[5] = {first, "", second, "", third};
+    clear_and_show_box(lines, third ? 5 : second ? 3 : 1, true);
+}
+
+// A box of one formatted line and the lines after it.
+void show_message(const char* format, const char* path, const char* second_line,
+                  const char* third_line = nullptr) {
     char first[MAX_PATH + 24];
     rt_format(first, sizeof first, format, path);
-    const char* lines[3] = {first, "", second_line};
-    clear_and_show_box(lines, second_line ? 3 : 1, true);
+    show_lines(first, second_line, third_line);
 }
 
 }  // namespace
 
 int update_autoexec(uint16_t port, int16_t irq, int16_t dma) {
     const char* path = autoexec_path();
-    TextBuffer text{nullptr};
+    TextBuffer text{NO_FAR_BLOCK, 0};
     char shown[AUTOEXEC_SHOWN_SIZE];
     const AutoexecEdit edit = edit_autoexec(path, port, irq, dma, text, shown);
-    if (edit == AutoexecEdit::not_read || edit == AutoexecEdit::no_memory) {
-        show_message(ACCESS_ERROR, path, edit == AutoexecEdit::no_memory ? NO_MEMORY : nullptr);
+    if (edit != AutoexecEdit::line_added && edit != AutoexecEdit::value_changed) {
+        show_message(ACCESS_ERROR, path, refusal(edit));
         return 1;
     }
     // The box for a changed value; the one for an added line is the same
@@ -75,7 +112,7 @@ int update_autoexec(uint16_t port, int16_t irq, int16_t dma) {
                                         "Your original AUTOEXEC.BAT file is copied into AUTOEXEC.B~K",
                                         "as a backup."};
     LaterTexts later;
-    const int more = later_setting_lines(text.text, box + 7, later);
+    const int more = later_setting_lines(text, box + 7, later);
     if (edit == AutoexecEdit::line_added) {
         box[1] = "Following statement is added into your AUTOEXEC.BAT file.";
         clear_and_show_box(box + 1, 6 + more, true);
@@ -83,12 +120,18 @@ int update_autoexec(uint16_t port, int16_t irq, int16_t dma) {
         clear_and_show_box(box, 7 + more, true);
     }
 
-    const int saved = save_text_file(path, text);
+    bool older_aside = false;
+    const int saved = save_text_file(path, text, &older_aside);
     release_text(text);
-    if (saved == SAVE_FAILED) {
-        show_message(WRITE_ERROR, path, "Your AUTOEXEC.BAT file has not been changed.");
-    } else if (saved == SAVE_FAILED_IN_BACKUP) {
-        show_message(WRITE_ERROR, path, "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.");
+    const char* older = older_aside ? OLDER_ASIDE : nullptr;
+    if (saved == SAVE_OK) {
+        if (older) show_lines(older, nullptr);
+        return 0;
     }
-    return saved;
+    if (saved == SAVE_FAILED_IN_BACKUP) {
+        show_message(WRITE_ERROR, path, KEPT_IN_BACKUP, older);
+        return saved;
+    }
+    show_message(WRITE_ERROR, path, NOT_CHANGED, saved == SAVE_SPARE_IN_USE ? SPARE_IN_USE : older);
+    return SAVE_FAILED;
 }

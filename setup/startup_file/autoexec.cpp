@@ -1,6 +1,5 @@
 #include "setup/startup_file/autoexec.h"
 
-#include "runtime/heap.h"
 #include "runtime/string.h"
 #include "setup/startup_file/dos_file.h"
 #include "setup/startup_file/env_line.h"
@@ -15,12 +14,12 @@ constexpr const char* AUTOEXEC_PATH = "\\AUTOEXEC.BAT";
 
 // Writes the text, each LF as CR LF. A write that stores less than it was
 // given (a full disk) is a failure.
-bool write_text(uint16_t handle, const char* text) {
+bool write_text(uint16_t handle, const TextBuffer& text) {
     static char chunk[1024];
-    const uint16_t len = rt_strlen(text);
-    uint16_t pos = 0;
+    const uint32_t len = text_held(text) ? text.length : 0;
+    uint32_t pos = 0;
     while (pos < len) {
-        const uint16_t n = text_write_expand(text, &pos, len, chunk, sizeof chunk);
+        const uint16_t n = text_write_expand(text.block, &pos, len, chunk, sizeof chunk);
         uint16_t done = 0;
         if (!dos_write(handle, chunk, n, &done) || done != n) return false;
     }
@@ -37,13 +36,78 @@ bool file_gone(const char* path) {
     return !dos_get_attributes(path, &attributes) && dos_file_error == DOS_FILE_NOT_FOUND;
 }
 
+// Clears the read-only bit of a file that has it. False when the call
+// failed; an ignored call that DOS carried out all the same is undone, and
+// counts as failed too: the user chose to give up.
+bool clear_read_only(const char* path, uint8_t attributes) {
+    if (!(attributes & FILE_READ_ONLY)) return true;
+    const uint8_t wanted = (uint8_t)(attributes & ~FILE_READ_ONLY);
+    if (dos_set_attributes(path, wanted)) return true;
+    uint8_t now;
+    if (ignored() && dos_get_attributes(path, &now) && now == wanted) dos_set_attributes(path, attributes);
+    return false;
+}
+
+// Gives a file whose read-only bit was cleared its attributes back.
+void restore_read_only(const char* path, uint8_t attributes) {
+    if (attributes & FILE_READ_ONLY) dos_set_attributes(path, attributes);
+}
+
 // Renames the backup to the start-up file's name again, with the file's
 // old attributes. After an ignored rename DOS went on as if it had worked:
 // the file counts as back unless DOS says there is none of that name.
 int put_back(const char* backup, const char* path, uint8_t attributes) {
     if (!dos_rename(backup, path) && !(ignored() && !file_gone(path))) return SAVE_FAILED_IN_BACKUP;
-    dos_set_attributes(path, attributes);
+    restore_read_only(path, attributes);
     return SAVE_FAILED;
+}
+
+// An older backup stays on the disk under a spare name until the new file
+// is complete, so that a save that fails can give it its name back.
+struct OlderBackup {
+    bool moved;
+    uint8_t attributes;
+};
+
+// SAVE_OK when there is none or it was moved aside; otherwise (whether
+// there is one is not known, or the spare name is taken) the save must not
+// go on to replace it. An ignored rename that DOS carried out all the same
+// is undone.
+int move_older_aside(const char* backup, const char* spare, OlderBackup& older) {
+    older.moved = false;
+    if (!dos_get_attributes(backup, &older.attributes))
+        return dos_file_error == DOS_FILE_NOT_FOUND ? SAVE_OK : SAVE_FAILED;
+    uint8_t taken;
+    if (dos_get_attributes(spare, &taken)) return SAVE_SPARE_IN_USE;
+    if (dos_rename(backup, spare)) {
+        older.moved = true;
+        return SAVE_OK;
+    }
+    if (ignored() && file_gone(backup)) dos_rename(spare, backup);
+    return SAVE_FAILED;
+}
+
+// Gives the older backup its name again; false when it stays under the
+// spare name.
+bool put_older_back(const char* spare, const char* backup, const OlderBackup& older) {
+    return !older.moved || dos_rename(spare, backup) || (ignored() && file_gone(spare));
+}
+
+// The old file back in place, then the older backup; *older_aside tells
+// whether the older backup stays under the spare name.
+int put_all_back(const char* backup, const char* path, uint8_t attributes, const char* spare,
+                 const OlderBackup& older, bool* older_aside) {
+    const int result = put_back(backup, path, attributes);
+    const bool older_back = result == SAVE_FAILED && put_older_back(spare, backup, older);
+    if (older.moved && !older_back && older_aside) *older_aside = true;
+    return result;
+}
+
+// The new file is complete: the older backup goes for good. False when it
+// stays under the spare name.
+bool drop_older(const char* spare, const OlderBackup& older) {
+    if (!older.moved) return true;
+    return clear_read_only(spare, older.attributes) && (dos_delete(spare) || (ignored() && file_gone(spare)));
 }
 
 }  // namespace
@@ -65,62 +129,72 @@ int load_text_file(const char* path, TextBuffer& text) {
     }
     if (length > MAX_TEXT_FILE) {
         dos_close(handle);
-        return LOAD_NO_MEMORY;
+        return LOAD_TOO_LARGE;
     }
-    char* buffer = (char*)rt_alloc((uint16_t)(length + 1));
-    if (!buffer) {
+    TextBuffer buffer{NO_FAR_BLOCK, 0};
+    if (text_allocate(buffer, length) != TEXT_OK) {
         dos_close(handle);
         return LOAD_NO_MEMORY;
     }
 
     TextReadState state{false, false, false};
-    uint16_t out = 0;
+    uint32_t out = 0;
     uint32_t raw = 0;  // bytes read from the file so far
     while (!state.ended) {
         uint32_t left = length - raw;
         uint16_t want = left < READ_CHUNK ? (uint16_t)left : READ_CHUNK;
         uint16_t got = 0;
-        if (!dos_read(handle, buffer + out, want, &got) || got > want) {
+        // Straight into the block, after the text converted so far.
+        if (!dos_read_far(handle, far_block_address(buffer.block, out), want, &got) || got > want) {
             dos_close(handle);
-            rt_free(buffer);
+            release_text(buffer);
             return LOAD_FAILED;
         }
         if (got == 0) break;
         raw += got;
-        out = text_read_convert(buffer, out, got, state);
+        out = text_read_convert(buffer.block, out, got, state);
     }
     dos_close(handle);
-    buffer[out] = 0;
+    text_set_length(buffer, out);
 
     if (state.has_nul) {
         // The text ends at its first zero byte: editing it would lose
         // everything after that.
-        rt_free(buffer);
+        release_text(buffer);
         return LOAD_NOT_TEXT;
     }
-    text.text = buffer;
+    text = buffer;
     return LOAD_OK;
 }
 
-int save_text_file(const char* path, TextBuffer& text) {
+int save_text_file(const char* path, TextBuffer& text, bool* older_aside) {
     char backup[MAX_PATH + 4];
+    char spare[MAX_PATH + 4];
     // The old file becomes the backup before the new one is written, so
     // that it can be put back if the new one cannot be completed.
     uint8_t attributes = 0;
     bool backed_up = false;
+    OlderBackup older{false, 0};
     if (dos_get_attributes(path, &attributes)) {
-        if (!backup_name(path, backup, sizeof backup)) return SAVE_FAILED;
-        dos_set_attributes(path, (uint8_t)(attributes & ~FILE_READ_ONLY));
-        uint8_t old_backup;
-        if (dos_get_attributes(backup, &old_backup))
-            dos_set_attributes(backup, (uint8_t)(old_backup & ~FILE_READ_ONLY));
-        dos_delete(backup);
+        if (!backup_name(path, backup, sizeof backup) || !spare_name(path, spare, sizeof spare))
+            return SAVE_FAILED;
+        // The first change to the disk: when it fails, nothing needs
+        // undoing, and the user is not asked about steps that would undo
+        // nothing.
+        if (!clear_read_only(path, attributes)) return SAVE_FAILED;
+        const int aside = move_older_aside(backup, spare, older);
+        if (aside != SAVE_OK) {
+            restore_read_only(path, attributes);
+            return aside;
+        }
         backed_up = dos_rename(path, backup);
         if (!backed_up) {
             // The user gave up on the rename, but DOS went on with it.
-            if (ignored() && file_gone(path)) return put_back(backup, path, attributes);
+            if (ignored() && file_gone(path))
+                return put_all_back(backup, path, attributes, spare, older, older_aside);
             // Writing now would overwrite the only copy.
-            dos_set_attributes(path, attributes);
+            restore_read_only(path, attributes);
+            if (!put_older_back(spare, backup, older) && older_aside) *older_aside = true;
             return SAVE_FAILED;
         }
     } else if (dos_file_error != DOS_FILE_NOT_FOUND) {
@@ -140,17 +214,20 @@ int save_text_file(const char* path, TextBuffer& text) {
         // read-write open of that file.
         dos_close(handle);
         if (dos_open(path, OPEN_READ_WRITE, &handle)) {
-            written = write_text(handle, text.text ? text.text : "");
+            written = write_text(handle, text);
             if (!dos_close(handle)) written = false;
             release_text(text);
         }
     }
-    if (written) return SAVE_OK;
+    if (written) {
+        if (!drop_older(spare, older) && older_aside) *older_aside = true;
+        return SAVE_OK;
+    }
 
-    // Put the old file back in place.
+    // Put the old file back in place, then the older backup.
     if (created || maybe_created) dos_delete(path);
     if (!backed_up) return SAVE_FAILED;
-    return put_back(backup, path, attributes);
+    return put_all_back(backup, path, attributes, spare, older, older_aside);
 }
 
 AutoexecEdit edit_autoexec(const char* path, uint16_t port, int16_t irq, int16_t dma, TextBuffer& text,
@@ -161,7 +238,18 @@ AutoexecEdit edit_autoexec(const char* path, uint16_t port, int16_t irq, int16_t
         if (dos_create(path, FILE_ARCHIVE, &handle)) dos_close(handle);
         status = load_text_file(path, text);
     }
-    if (status != LOAD_OK) return status == LOAD_NO_MEMORY ? AutoexecEdit::no_memory : AutoexecEdit::not_read;
+    switch (status) {
+    case LOAD_OK:
+        break;
+    case LOAD_NOT_TEXT:
+        return AutoexecEdit::not_text;
+    case LOAD_TOO_LARGE:
+        return AutoexecEdit::too_large;
+    case LOAD_NO_MEMORY:
+        return AutoexecEdit::no_memory_read;
+    default:
+        return AutoexecEdit::not_read;
+    }
 
     AutoexecEdit result = AutoexecEdit::value_changed;
     format_env_value(shown, AUTOEXEC_SHOWN_SIZE, port, irq, dma);

@@ -13,19 +13,20 @@
 // load_text_file results.
 constexpr int LOAD_OK = 0;
 constexpr int LOAD_NO_FILE = -1;    // the file does not exist
-constexpr int LOAD_NO_MEMORY = -2;  // also for a file of 65535 bytes or more
+constexpr int LOAD_NO_MEMORY = -2;  // DOS has not the memory to hold it
 constexpr int LOAD_FAILED = 1;      // it exists but cannot be opened or read
 constexpr int LOAD_NOT_TEXT = 2;    // it holds a zero byte, which the text cannot keep
+constexpr int LOAD_TOO_LARGE = 3;   // 65535 bytes or more
 
 // save_text_file results.
 constexpr int SAVE_OK = 0;                // written, the old file is the backup
 constexpr int SAVE_FAILED = 1;            // not written; AUTOEXEC.BAT is the old file
 constexpr int SAVE_FAILED_IN_BACKUP = 2;  // not written; the old file could only be kept as the backup
+constexpr int SAVE_SPARE_IN_USE = 3;      // not written: the name an older backup is kept under is taken
 
 constexpr uint16_t MAX_PATH = 80;  // 79 characters and the zero
 
-// The largest text a file may hold: its length and the terminating zero
-// must fit in one heap block.
+// The largest file the editor reads.
 constexpr uint16_t MAX_TEXT_FILE = 0xFFFE;
 
 const char* autoexec_path();
@@ -36,15 +37,22 @@ int load_text_file(const char* path, TextBuffer& text);
 
 // Keeps the old file under the backup name and writes the text, each LF as
 // CR LF. Once the new file is open the text is consumed: the buffer is freed
-// and `text` is empty afterwards.
-int save_text_file(const char* path, TextBuffer& text);
+// and `text` is empty afterwards. A save that fails leaves AUTOEXEC.BAT and
+// any older backup as they were.
+// An older backup is kept under a spare name (see spare_name) until the new
+// file is complete; *older_aside (if given) is set when it had to stay
+// there.
+int save_text_file(const char* path, TextBuffer& text, bool* older_aside = nullptr);
 
 // What edit_autoexec did.
 enum class AutoexecEdit {
-    not_read,       // the file could not be read (nor made, when there was none)
-    no_memory,      // no room for the text or the edit; nothing is to be saved
-    line_added,     // no TAMBREL line was there: one was put at the start
-    value_changed,  // the last TAMBREL line has the new value
+    not_read,        // the file could not be read (nor made, when there was none)
+    not_text,        // it holds a NUL byte
+    too_large,       // it has 65535 bytes or more
+    no_memory_read,  // DOS has not the memory to hold it
+    no_memory,       // no room for the edit; nothing is to be saved
+    line_added,      // no TAMBREL line was there: one was put at the start
+    value_changed,   // the last TAMBREL line has the new value
 };
 
 constexpr uint16_t AUTOEXEC_SHOWN_SIZE = ENV_LINE_SIZE;

@@ -69,6 +69,18 @@ bool dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     return true;
 }
 
+bool dos_read_far(uint16_t handle, FarPtr to, uint16_t count, uint16_t* done) {
+    Regs r = regs_init();
+    r.ah = 0x3F;
+    r.bx = handle;
+    r.cx = count;
+    r.ds = to.seg;
+    r.dx = to.off;
+    if (!call(r)) return false;
+    *done = r.ax;
+    return true;
+}
+
 bool dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     Regs r = regs_init();
     r.ah = 0x40;

@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "setup/startup_file/text_buffer.h"
+
 // "A220 I7 D1 T2": base port in three upper-case hex digits, interrupt line
 // and DMA channel in decimal, T always 2, single blanks between.
 constexpr uint16_t ENV_VALUE_SIZE = 32;
@@ -19,20 +21,23 @@ constexpr const char* ENV_LINE_PATTERN = "^set tambrel=";
 // and that comes after every line the pattern finds: it sets the variable
 // last, so its value is the one in force after the next start.
 struct LaterSetting {
-    uint16_t number;  // of the last such line, counted from 1; 0: none
-    uint16_t start;   // offset of that line in the text
-    uint16_t length;  // without its line end
-    uint16_t count;   // such lines after the last one the pattern finds
+    uint32_t number;  // of the last such line, counted from 1; 0: none
+    uint32_t start;   // offset of that line in the text
+    uint32_t length;  // without its line end
+    uint32_t count;   // such lines after the last one the pattern finds
 };
-// Lines end as in a TextBuffer. The text is the same afterwards (each line
-// is cut out for the matcher in turn).
-LaterSetting find_later_setting(char* text);
+// The text is the same afterwards (each line is cut out for the matcher in
+// turn).
+LaterSetting find_later_setting(TextBuffer& text);
 
 // The line of the text at `start` (`length` bytes) as a box can show it:
 // tabs as blanks, other control characters as "?", cut with "..." when it
 // is longer than size - 1.
-void shown_line(const char* text, uint16_t start, uint16_t length, char* buf, uint16_t size);
+void shown_line(const TextBuffer& text, uint32_t start, uint32_t length, char* buf, uint16_t size);
 
 // The backup's name: the path with its extension replaced by ".B~K" (or
 // ".B~K" appended when the file name has none). False when it does not fit.
 bool backup_name(const char* path, char* buf, uint16_t size);
+// The name an older backup is kept under while the new file is written: the
+// extension replaced by ".~BK".
+bool spare_name(const char* path, char* buf, uint16_t size);

@@ -37,15 +37,17 @@ Element element_at(const char* p) {
     return Element{Kind::Ordinary, *p, 1};
 }
 
-uint16_t line_length(const char* s) {
-    uint16_t n = 0;
+template <class Chars>
+uint32_t line_length(Chars s) {
+    uint32_t n = 0;
     while (s[n]) ++n;
     return n;
 }
 
 // `allow_anchor` is false for the rest of a pattern after "*": a "^" there
 // is an ordinary character.
-MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
+template <class Chars>
+MatchResult match(Chars line, const char* pattern, bool allow_anchor) {
     const MatchResult none{false, 0, 0};
     if (*pattern == 0) return MatchResult{true, 0, 0};
 
@@ -56,16 +58,16 @@ MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
         if (*pattern == 0) return none;
     }
 
-    const uint16_t len = line_length(line);
-    uint16_t pos = 0;    // text position
+    const uint32_t len = line_length(line);
+    uint32_t pos = 0;    // text position
     bool begun = false;  // has the current attempt begun?
-    uint16_t start = 0;  // where it began
+    uint32_t start = 0;  // where it began
     const char* p = pattern;
 
     while (*p) {
         Element e = element_at(p);
         const bool in_place = anchored || begun;
-        const uint16_t element_start = pos;
+        const uint32_t element_start = pos;
         bool ok = true;
 
         switch (e.kind) {
@@ -113,7 +115,7 @@ MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
                 MatchResult sub = match(line + pos, p + 1, false);
                 if (sub.found) {
                     if (!begun) start = element_start;
-                    return MatchResult{true, start, (uint16_t)(pos + sub.start + sub.length - start)};
+                    return MatchResult{true, start, pos + sub.start + sub.length - start};
                 }
                 ok = false;
             }
@@ -132,14 +134,16 @@ MatchResult match(const char* line, const char* pattern, bool allow_anchor) {
         // The element failed: an anchored pattern is done; an unanchored
         // one starts over one character after the failed attempt.
         if (anchored || !begun) return none;
-        pos = (uint16_t)(start + 1);
+        pos = start + 1;
         if (pos > len) return none;
         begun = false;
         p = pattern;
     }
-    return MatchResult{true, start, (uint16_t)(pos - start)};
+    return MatchResult{true, start, pos - start};
 }
 
 }  // namespace
 
 MatchResult find_pattern(const char* line, const char* pattern) { return match(line, pattern, true); }
+
+MatchResult find_pattern(FarChars line, const char* pattern) { return match(line, pattern, true); }

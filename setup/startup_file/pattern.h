@@ -14,11 +14,15 @@
 #pragma once
 #include <stdint.h>
 
+#include "runtime/far_block.h"
+
 struct MatchResult {
     bool found;
-    uint16_t start;   // offset of the first matched character in the line
-    uint16_t length;  // number of characters matched
+    uint32_t start;   // offset of the first matched character in the line
+    uint32_t length;  // number of characters matched
 };
 
-// `line` is one zero-terminated line (without its line end).
+// `line` is one zero-terminated line (without its line end), in our own
+// memory or in a far block (the start-up text).
 MatchResult find_pattern(const char* line, const char* pattern);
+MatchResult find_pattern(FarChars line, const char* pattern);

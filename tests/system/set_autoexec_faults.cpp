@@ -13,10 +13,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ constexpr const char* kAccessError = "Error in accessing \\AUTOEXEC.BAT";
 constexpr const char* kWriteError = "Error in writing \\AUTOEXEC.BAT";
 constexpr const char* kNotChanged = "Your AUTOEXEC.BAT file has not been changed.";
 constexpr const char* kKeptInBackup = "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.";
+constexpr const char* kOlderAside = "Your older AUTOEXEC.B~K file is kept in AUTOEXEC.~BK.";
 
 constexpr const char* kOldLine = "SET TAMBREL=A240 I5 D3 T2\r\n";
 constexpr const char* kNewLine = "SET TAMBREL=A220 I7 D1 T2\r\n";
@@ -154,6 +156,8 @@ struct Start {
     std::optional<std::string> backup;  // an older AUTOEXEC.B~K
     std::uint8_t backup_attributes = kArchive;
     bool backup_is_directory = false;
+    // Paragraphs of memory left free for TAM-SET (0: all there is).
+    std::uint16_t memory_left = 0;
 };
 
 Start file(const std::string& bytes, std::uint8_t attributes = kArchive) {
@@ -170,6 +174,8 @@ struct Outcome {
     std::string boxes;  // the work area of every box that waited for Enter
     std::optional<std::string> autoexec, backup;
     std::optional<std::uint8_t> attributes, backup_attributes;
+    // Files on drive C: the run left besides AUTOEXEC.BAT and AUTOEXEC.B~K.
+    std::map<std::string, std::string> new_files;
 
     bool told(const std::string& text) const { return boxes.find(text) != std::string::npos; }
 };
@@ -226,12 +232,29 @@ bool quick_default_steps(SetupPC& s) {
 // default steps, then every box closed with Enter, every device error
 // answered by `answer` (Abort when none is given) and the reboot question,
 // if it comes, with Esc.
+std::set<std::string> files_on(const SetupPC& s) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(s.pc.drive_c())) names.insert(entry.path().filename());
+    names.insert("AUTOEXEC.BAT");
+    names.insert("AUTOEXEC.B~K");
+    return names;
+}
+
 Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answer& answer = {}) {
     Outcome o;
     if (start.autoexec) s.pc.write_file("AUTOEXEC.BAT", *start.autoexec);
     if (start.backup) s.pc.write_file("AUTOEXEC.B~K", *start.backup);
     if (start.backup_is_directory) fs::create_directory(s.pc.drive_c() / "AUTOEXEC.B~K");
-    if (!s.start() || !s.wait_box(kIntroFirst)) {
+    const std::set<std::string> files_before = files_on(s);
+    const auto take_memory = [&] {
+        if (!start.memory_left) return;
+        emu::dos::McbChain& chain = dos_of(s).memory();
+        std::uint16_t error = 0, largest = 0;
+        if (!chain.allocate(std::uint16_t(chain.largest_free() - start.memory_left), emu::dos::kOwnerDos,
+                            &error, &largest))
+            ADD_FAILURE() << "memory not taken: " << error;
+    };
+    if (!s.start(take_memory) || !s.wait_box(kIntroFirst)) {
         ADD_FAILURE() << "TAM-SET did not start\n" << s.pc.screen_text();
         return o;
     }
@@ -264,7 +287,26 @@ Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answe
     o.backup = s.pc.read_file("AUTOEXEC.B~K");
     o.attributes = attributes_of(s, "AUTOEXEC.BAT");
     o.backup_attributes = attributes_of(s, "AUTOEXEC.B~K");
+    for (const std::string& name : files_on(s))
+        if (!files_before.count(name)) o.new_files[name] = s.pc.read_file(name).value_or("(unreadable)");
     return o;
+}
+
+std::string names(const std::map<std::string, std::string>& files) {
+    std::string out;
+    for (const auto& file : files) out += file.first + " ";
+    return out;
+}
+
+// No file is left beside AUTOEXEC.BAT and AUTOEXEC.B~K, unless the older
+// backup had to stay under its spare name and the program said so.
+void expect_no_new_files(const Outcome& o, const Start& start) {
+    if (o.told(kOlderAside)) {
+        ASSERT_EQ(1u, o.new_files.size()) << names(o.new_files);
+        EXPECT_TRUE(start.backup == o.new_files.begin()->second) << names(o.new_files);
+    } else {
+        EXPECT_TRUE(o.new_files.empty()) << names(o.new_files);
+    }
 }
 
 std::string shown(const std::optional<std::string>& file) {
@@ -281,17 +323,26 @@ void expect_written(const Outcome& o, const Start& start, const std::string& aft
     EXPECT_EQ(kArchive, o.attributes.value_or(0xFF)) << "the new file is a plain one";
     EXPECT_TRUE(o.backup == start.autoexec.value_or("")) << "AUTOEXEC.B~K is " << shown(o.backup);
     EXPECT_EQ(std::uint8_t(start.attributes & ~kReadOnly), o.backup_attributes.value_or(0xFF));
+    expect_no_new_files(o, start);
     EXPECT_FALSE(o.told(kWriteError) || o.told(kAccessError)) << o.boxes;
 }
 
-// The old file is AUTOEXEC.BAT again, byte for byte and with its
-// attributes, and no backup stands beside it; the program said it failed.
+// The disk is as the run found it: the old file is AUTOEXEC.BAT again, byte
+// for byte and with its attributes, and AUTOEXEC.B~K is the older backup
+// that was there, or there is none; the program said it failed.
 void expect_kept(const Outcome& o, const Start& start) {
     EXPECT_EQ(1, o.status);
     EXPECT_FALSE(o.reboot_asked);
     EXPECT_TRUE(o.autoexec == start.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
     EXPECT_EQ(start.attributes, o.attributes.value_or(0xFF));
-    EXPECT_FALSE(o.backup.has_value()) << "AUTOEXEC.B~K is " << shown(o.backup);
+    if (!start.backup_is_directory) {
+        EXPECT_TRUE(o.backup == start.backup) << "AUTOEXEC.B~K is " << shown(o.backup);
+        if (start.backup) {
+            EXPECT_EQ(start.backup_attributes, o.backup_attributes.value_or(0xFF));
+        }
+    }
+    EXPECT_TRUE(o.new_files.empty()) << names(o.new_files);
+    EXPECT_FALSE(o.told(kOlderAside)) << o.boxes;
     EXPECT_TRUE(o.told(kAccessError) || (o.told(kWriteError) && o.told(kNotChanged))) << o.boxes;
 }
 
@@ -347,11 +398,14 @@ Measured measure(const Start& start, const std::string& after) {
 // The disk fills at, just before and just after every chunk boundary of
 // the save. The old file becomes the backup by a rename, so the save's
 // writes are the new file's alone; a fill anywhere before its last byte
-// leaves the old file in place as it was, read-only and hidden bits
-// included; room for the whole new file lets the save complete.
+// leaves the disk as it was: the old file in place, read-only and hidden
+// bits included, and the older backup that was there. Room for the whole
+// new file lets the save complete.
 TEST(SetAutoexecFaults, DiskFullAtEveryChunkOfTheSave) {
     const Text t = several_chunks();
-    const Start start = file(t.before, kArchive | kReadOnly | kHidden);
+    Start start = file(t.before, kArchive | kReadOnly | kHidden);
+    start.backup = "REM an older backup\r\n";
+    start.backup_attributes = kArchive | kReadOnly | kHidden;
     const Measured m = measure(start, t.after);
     ASSERT_GE(m.writes.size(), 4u) << "the file spans several chunks";
     std::size_t total = 0;
@@ -390,10 +444,14 @@ struct FaultCase {
     Fault fault;
 };
 
-void each_disk_access(Way way, std::initializer_list<FaultCase> cases) {
+void each_disk_access(Way way, std::initializer_list<FaultCase> cases, bool older_backup = false) {
     // A file that the save writes in two chunks.
     const Text t{std::string(kOldLine) + rem_lines(1500), std::string(kNewLine) + rem_lines(1500)};
-    const Start start = file(t.before);
+    Start start = file(t.before);
+    if (older_backup) {
+        start.backup = "REM an older backup\r\n";
+        start.backup_attributes = kArchive | kReadOnly;
+    }
     const Measured m = measure(start, t.after);
     ASSERT_GE(m.writes.size(), 2u) << "the save writes more than one chunk";
     for (const FaultCase& c : cases) {
@@ -446,6 +504,12 @@ TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgain) {
     each_disk_access(Way::AbortWhenBack, {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}});
 }
 
+// With an older backup, which the save moves aside and either drops once
+// the new file is complete or gives its name back.
+TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgainWithAnOlderBackup) {
+    each_disk_access(Way::AbortWhenBack, {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}}, true);
+}
+
 TEST(SetAutoexecFaults, RetryUntilTheDriveAnswersAgain) {
     each_disk_access(Way::RetryUntilBack, {{6, 22, Fault::NotReady}});
 }
@@ -477,8 +541,8 @@ TEST(SetAutoexecFaults, FilesOfEveryShape) {
          rem_lines(16385 - 14) + set_new},
         {"30000 bytes, the value changed in place", set_old + rem_lines(30000 - set_old.size()),
          set_new + rem_lines(30000 - set_old.size())},
-        {"30000 bytes, no room to add the line", rem_lines(30000), std::nullopt},
-        {"65534 bytes", rem_lines(65534), std::nullopt},
+        {"30000 bytes, a line added", rem_lines(30000), set_new + rem_lines(30000)},
+        {"65534 bytes, a line added", rem_lines(65534), set_new + rem_lines(65534)},
         {"CR-only line ends", "@ECHO OFF\r" + std::string(kOldLine, 25) + "\rPATH C:\\DOS\r",
          "@ECHO OFF\r" + std::string(kNewLine, 25) + "\rPATH C:\\DOS\r"},
         {"LF-only line ends", "@ECHO OFF\n" + std::string(kOldLine, 25) + "\nPATH C:\\DOS\n",
@@ -543,9 +607,22 @@ TEST(SetAutoexecFaults, TheBackupRules) {
         EXPECT_TRUE(fs::is_directory(s.pc.drive_c() / "AUTOEXEC.B~K"));
     }
     {
-        // The older backup is removed before the old file takes its name;
-        // when the new file then cannot be written the old file goes back
-        // to its own name, and the older backup is gone.
+        // The spare name the older backup is kept under during the save is
+        // taken: nothing changes, and the box says what is in the way.
+        SCOPED_TRACE("an older AUTOEXEC.B~K and a file named AUTOEXEC.~BK");
+        SetupPC s(on_dos(6, 22));
+        Start start = file(before, kArchive | kReadOnly);
+        start.backup = "REM an older backup\r\n";
+        const std::string other = "REM someone else's file\r\n";
+        s.pc.write_file("AUTOEXEC.~BK", other);
+        const Outcome o = run(s, start);
+        expect_kept(o, start);
+        EXPECT_TRUE(o.told("Rename or remove AUTOEXEC.~BK, which is in the way.")) << o.boxes;
+        EXPECT_EQ(other, s.pc.read_file("AUTOEXEC.~BK").value_or("(none)"));
+    }
+    {
+        // The older backup gives way to the old file only once the new file
+        // is complete; when it cannot be written both are as they were.
         SCOPED_TRACE("an older read-only AUTOEXEC.B~K and a full disk");
         SetupPC s(on_dos(6, 22));
         Start start = file(before, kArchive | kReadOnly);
@@ -555,27 +632,84 @@ TEST(SetAutoexecFaults, TheBackupRules) {
     }
 }
 
-}  // namespace
-
-// Two host files that are both AUTOEXEC.BAT to DOS (names differing only
-// in case): DOS refuses the name, TAM-SET says it could not use the file,
-// and both files stay exactly as they were.
-TEST(SetAutoexecFaults, CaseTwinsOnTheHostAreBothKept) {
-    SetupPC s;
-    const std::string upper = std::string("@ECHO OFF\r\n") + kOldLine;
-    const std::string lower = "REM the other one\r\n";
-    const Outcome o = run(s, file(upper), [&](SetupPC& pc) {
-        std::ofstream(pc.pc.drive_c() / "autoexec.bat", std::ios::binary) << lower;
-    });
-    auto host = [&](const char* n) -> std::optional<std::string> {
-        std::ifstream in(s.pc.drive_c() / n, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    EXPECT_NE(0, o.status);
-    EXPECT_FALSE(o.reboot_asked);
-    EXPECT_EQ(host("AUTOEXEC.BAT"), upper);
-    EXPECT_EQ(host("autoexec.bat"), lower);
-    EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
-    EXPECT_FALSE(o.told(kKeptInBackup)) << o.boxes;
+// Files of every size up to the largest the program reads, a line added
+// or a value replaced, with the text moved in memory by the whole length of
+// the edit: each written byte for byte, the old one kept as the backup. The
+// largest grow past 64 KiB.
+TEST(SetAutoexecFaults, LargeFiles) {
+    for (const std::size_t size : {19000u, 37500u, 60000u, 65534u}) {
+        const std::string rem = rem_lines(size);
+        // The value replaced in the first line, or filled in after an = with
+        // nothing after it, or a new line added in front of everything.
+        const std::string same = std::string(kOldLine) + rem_lines(size - 27);
+        const std::string empty = "SET TAMBREL=\r\n" + rem_lines(size - 14);
+        const struct {
+            const char* what;
+            std::string before, after;
+            const char* box;
+        } cases[] = {
+            {"a line added", rem, kNewLine + rem, kLineAdded},
+            {"a value replaced", same, kNewLine + same.substr(27), kValueChanged},
+            {"a value filled in", empty, kNewLine + empty.substr(14), kValueChanged},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + c.what);
+            ASSERT_EQ(size, c.before.size());
+            SetupPC s(on_dos(6, 22));
+            const Start start = file(c.before);
+            const Outcome o = run(s, start);
+            expect_written(o, start, c.after);
+            EXPECT_TRUE(o.told(c.box)) << o.boxes;
+        }
+    }
 }
+
+// With too little memory left for the text, the file stays as it was and
+// the box says why under the access error.
+TEST(SetAutoexecFaults, NotEnoughMemoryForTheText) {
+    SetupPC s(on_dos(6, 22));
+    Start start = file(std::string(kOldLine) + rem_lines(30000));
+    start.backup = "REM an older backup\r\n";
+    // The program's 64 KiB, its environment and 16 KiB more.
+    start.memory_left = 0x1000 + 0x40 + 0x400;
+    const Outcome o = run(s, start);
+    expect_kept(o, start);
+    EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
+    EXPECT_TRUE(o.told("There is not enough memory to edit it.")) << o.boxes;
+    EXPECT_EQ(0, o.questions);
+}
+
+// A write-protected drive: the first change the save makes to the disk
+// fails, nothing has changed, and the user is asked once. Before DOS 3.1
+// Abort stands for "ignore" and DOS goes on as if the call had worked: the
+// save goes no further, and only the step that undoes that one call asks
+// again.
+TEST(SetAutoexecFaults, WriteProtectedDriveAsksOnce) {
+    const std::string before = "@ECHO OFF\r\n" + std::string(kOldLine);
+    const struct {
+        const char* what;
+        std::uint8_t attributes;
+        bool older_backup;
+    } cases[] = {
+        {"a plain AUTOEXEC.BAT", kArchive, false},
+        {"a read-only AUTOEXEC.BAT", kArchive | kReadOnly, false},
+        {"a plain AUTOEXEC.BAT and an older backup", kArchive, true},
+        {"a read-only AUTOEXEC.BAT and an older read-only backup", kArchive | kReadOnly, true},
+    };
+    for (const auto& [major, minor] : {std::pair{6, 22}, std::pair{3, 0}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor) + ", " + c.what);
+            SetupPC s(on_dos(major, minor));
+            Start start = file(before, c.attributes);
+            if (c.older_backup) {
+                start.backup = "REM an older backup\r\n";
+                start.backup_attributes = kArchive | kReadOnly;
+            }
+            const Outcome o = run(s, start, [](SetupPC& pc) { dos_of(pc).set_write_protected(true); });
+            EXPECT_EQ(major > 3 ? 1 : 2, o.questions);
+            expect_kept(o, start);
+        }
+    }
+}
+
+}  // namespace

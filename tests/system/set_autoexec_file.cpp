@@ -124,13 +124,16 @@ constexpr char kWithZero[] = "REM a\0b\r\nSET TAMBREL=A240 I5 D3 T2\r\nREM after
 // Files the editor must not touch: the access error box, and nothing on the
 // drive changes.
 TEST(SetAutoexec, UnreadableFilesAreLeftAlone) {
+    constexpr const char* kTooLarge = "The file is too large to edit (65535 bytes or more).";
     struct Case {
         const char* what;
         std::string before;
+        const char* why;  // the line under the access error
     } cases[] = {
-        {"65535 bytes", std::string(65535, 'x')},
-        {"far more than fits", std::string(70000, 'x')},
-        {"a zero byte in the text", std::string(kWithZero, sizeof kWithZero - 1)},
+        {"65535 bytes", std::string(65535, 'x'), kTooLarge},
+        {"far more than fits", std::string(70000, 'x'), kTooLarge},
+        {"a zero byte in the text", std::string(kWithZero, sizeof kWithZero - 1),
+         "The file holds a NUL byte and cannot be edited."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +141,8 @@ TEST(SetAutoexec, UnreadableFilesAreLeftAlone) {
         s.pc.write_file("AUTOEXEC.BAT", c.before);
         ASSERT_TRUE(s.boot());
         s.start("AUTOEXEC 220 7 1");
+        ASSERT_TRUE(s.pc.wait_for_text(kAccessError)) << s.pc.screen_text();
+        EXPECT_EQ(s.row_of(kAccessError) + 2, s.row_of(c.why)) << s.pc.screen_text();
         expect_box(s, kAccessError);
         EXPECT_NE(0, s.finish());
         EXPECT_EQ(c.before, s.pc.read_file("AUTOEXEC.BAT").value_or("(none)"));

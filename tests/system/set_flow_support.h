@@ -52,8 +52,11 @@ class SetupPC {
 
     // ---- running -------------------------------------------------------------
     // Boots, types TAM-SET and Enter, and comes back at once.
-    bool start() {
+    // `at_prompt` runs once the machine waits at the prompt, before TAM-SET
+    // is typed.
+    bool start(const std::function<void()>& at_prompt = {}) {
         if (!pc.boot()) return false;
+        if (at_prompt) at_prompt();
         start_at_prompt();
         return true;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,11 @@
 #include "setup/startup_file/text_mode.h"
 
 namespace {
+
+// A TextBuffer over the bytes given, the last of them its terminating zero.
+TextBuffer over(std::vector<char>& bytes) {
+    return TextBuffer{FarBlock{bytes.data(), (uint32_t)bytes.size()}, (uint32_t)bytes.size() - 1};
+}
 
 TEST(EnvLine, ValueAndLine) {
     char buf[ENV_LINE_SIZE];
@@ -47,20 +53,25 @@ TEST(EnvLine, BackupName) {
     EXPECT_FALSE(backup_name("\\AUTOEXEC.BAT", small, sizeof small));  // needs 14 bytes
     char exact[14];
     EXPECT_TRUE(backup_name("\\AUTOEXEC.BAT", exact, sizeof exact));
+    // The older backup's name while the new file is written.
+    char spare[80];
+    ASSERT_TRUE(spare_name("C:\\AUTOEXEC.BAT", spare, sizeof spare));
+    EXPECT_STREQ("C:\\AUTOEXEC.~BK", spare);
 }
 
 // Reads `file` as DOS text in the given chunk sizes.
 std::string read_in_chunks(const std::string& file, std::vector<uint16_t> chunks, TextReadState* out_state) {
     std::string buf(file.size() + 1, '\0');
+    const FarBlock block{&buf[0], static_cast<uint32_t>(buf.size())};
     TextReadState state{};
-    uint16_t out = 0;
+    uint32_t out = 0;
     size_t raw = 0;
     for (uint16_t n : chunks) {
         if (raw >= file.size()) break;
         if (n > file.size() - raw) n = (uint16_t)(file.size() - raw);
         file.copy(&buf[out], n, raw);
         raw += n;
-        out = text_read_convert(&buf[0], out, n, state);
+        out = text_read_convert(block, out, n, state);
     }
     *out_state = state;
     return buf.substr(0, out);
@@ -98,13 +109,14 @@ TEST(TextMode, Reading) {
 }
 
 TEST(TextMode, WritingExpandsLineFeeds) {
-    const std::string text = "A\nBC\n\nD";
+    std::string text = "A\nBC\n\nD";
+    const FarBlock block{&text[0], static_cast<uint32_t>(text.size())};
     for (uint16_t cap : {2, 3, 64}) {
         std::string file;
-        uint16_t pos = 0;
+        uint32_t pos = 0;
         char out[64];
         while (pos < text.size()) {
-            uint16_t n = text_write_expand(text.c_str(), &pos, (uint16_t)text.size(), out, cap);
+            uint16_t n = text_write_expand(block, &pos, (uint32_t)text.size(), out, cap);
             ASSERT_GT(n, 0);
             file.append(out, n);
         }
@@ -137,14 +149,15 @@ TEST(EnvLine, LaterSetting) {
         {"", 0, 0, ""},
     };
     for (const Case& c : cases) {
-        std::string text = c.text;
-        LaterSetting later = find_later_setting(&text[0]);
+        std::vector<char> bytes(c.text, c.text + std::strlen(c.text) + 1);
+        TextBuffer buffer = over(bytes);
+        LaterSetting later = find_later_setting(buffer);
         EXPECT_EQ(c.number, later.number) << c.text;
         EXPECT_EQ(c.count, later.count) << c.text;
         if (later.number) {
-            EXPECT_EQ(c.line, text.substr(later.start, later.length)) << c.text;
+            EXPECT_EQ(c.line, std::string(c.text).substr(later.start, later.length)) << c.text;
         }
-        EXPECT_EQ(c.text, text) << "the text is the same afterwards";
+        EXPECT_STREQ(c.text, bytes.data()) << "the text is the same afterwards";
     }
 }
 
@@ -161,9 +174,10 @@ TEST(EnvLine, ShownLine) {
         {"0123456789", 4, "..."},
     };
     for (const Case& c : cases) {
-        std::string text = "REM\n" + c.line + "\nREM";
+        const std::string text = "REM\n" + c.line + "\nREM";
+        std::vector<char> bytes(text.c_str(), text.c_str() + text.size() + 1);
         std::vector<char> buf(c.size);
-        shown_line(text.c_str(), 4, (uint16_t)c.line.size(), buf.data(), c.size);
+        shown_line(over(bytes), 4, (uint32_t)c.line.size(), buf.data(), c.size);
         EXPECT_STREQ(c.shown, buf.data()) << c.line;
     }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "runtime/heap.h"
@@ -8,18 +7,28 @@
 
 namespace {
 
-// A TextBuffer on the heap the editing operations use, freed at the end.
+// A TextBuffer in a block of the kind the editing operations use, freed at
+// the end.
 struct Text {
-    TextBuffer buffer{nullptr};
-    explicit Text(const char* s) {
-        buffer.text = (char*)rt_alloc((uint16_t)(std::strlen(s) + 1));
-        std::strcpy(buffer.text, s);
+    TextBuffer buffer{NO_FAR_BLOCK, 0};
+    explicit Text(const std::string& s) {
+        EXPECT_EQ(TEXT_OK, text_allocate(buffer, s.size()));
+        far_block_store(buffer.block, 0, s.data(), s.size());
+        text_set_length(buffer, s.size());
     }
     ~Text() {
         rt_heap_fail_after(-1);
         release_text(buffer);
     }
-    std::string str() const { return buffer.text ? buffer.text : "(none)"; }
+    // The text up to its terminating zero, which must be where the length
+    // says.
+    std::string str() const {
+        if (!text_held(buffer)) return "(none)";
+        std::string s(buffer.block.bytes, buffer.length);
+        EXPECT_EQ(0, buffer.block.bytes[buffer.length]);
+        EXPECT_LT(buffer.length, buffer.block.size);
+        return s;
+    }
 };
 
 TEST(SetLineValue, WhichLinesChange) {
@@ -85,10 +94,10 @@ TEST(SetLineValue, NothingMatchesOrNoText) {
                                              ValueWhere::AfterPattern, ValueWhich::Last));
     EXPECT_EQ(original, t.str());
 
-    TextBuffer none{nullptr};
+    TextBuffer none{NO_FAR_BLOCK, 0};
     EXPECT_EQ(TEXT_NOT_FOUND,
               set_line_value(none, "^set", nullptr, "v", ValueWhere::AfterPattern, ValueWhich::Every));
-    EXPECT_EQ(nullptr, none.text);
+    EXPECT_FALSE(text_held(none));
 }
 
 TEST(InsertLine, Places) {
@@ -120,11 +129,12 @@ TEST(InsertLine, Places) {
     }
 }
 
-TEST(ReplaceSpan, SameLengthInPlaceOtherwiseNewBlock) {
+// Edits stay in the text's block while they fit its room; one that
+// outgrows it moves the text to a larger block.
+TEST(ReplaceSpan, InTheBlockWhileItFits) {
     Text t("abcdef");
-    char* before = t.buffer.text;
+    const char* before = t.buffer.block.bytes;
     EXPECT_EQ(TEXT_OK, replace_span(t.buffer, 2, 2, "XY"));
-    EXPECT_EQ(before, t.buffer.text);
     EXPECT_EQ("abXYef", t.str());
     EXPECT_EQ(TEXT_OK, replace_span(t.buffer, 6, 0, "gh"));
     EXPECT_EQ("abXYefgh", t.str());
@@ -132,30 +142,65 @@ TEST(ReplaceSpan, SameLengthInPlaceOtherwiseNewBlock) {
     EXPECT_EQ("efgh", t.str());
     EXPECT_EQ(TEXT_NOT_FOUND, replace_span(t.buffer, 3, 2, "z"));  // past the end
     EXPECT_EQ("efgh", t.str());
+    // Growing by all the room there is, with the zero after it.
+    const std::string fill(t.buffer.block.size - 5, 'r');
+    EXPECT_EQ(TEXT_OK, replace_span(t.buffer, 2, 0, fill.c_str()));
+    EXPECT_EQ("ef" + fill + "gh", t.str());
+    EXPECT_EQ(before, t.buffer.block.bytes);
+    // One byte more takes a new block, and keeps every byte.
+    rt_heap_fail_after(0);
+    EXPECT_EQ(TEXT_NO_MEMORY, replace_span(t.buffer, 0, 0, "!"));
+    EXPECT_EQ("ef" + fill + "gh", t.str());
+    rt_heap_fail_after(-1);
+    EXPECT_EQ(TEXT_OK, replace_span(t.buffer, 0, 0, "!"));
+    EXPECT_EQ("!ef" + fill + "gh", t.str());
 }
 
 // Without memory every operation leaves the text exactly as it was.
 TEST(TextBuffer, AllocationFailureLeavesTheText) {
-    const char* original = "REM first\nSET TAMBREL=A240\nREM last";
+    const std::string original = "REM first\nSET TAMBREL=A240\nREM last";
+    // Longer than the room a block has beyond its text.
+    const std::string longer(TEXT_ROOM + 16, 'v');
     {
         Text t(original);
-        char* before = t.buffer.text;
+        const char* before = t.buffer.block.bytes;
         rt_heap_fail_after(0);
-        EXPECT_EQ(TEXT_NO_MEMORY, set_line_value(t.buffer, "^set tambrel=", nullptr, "A220 I7 D1 T2",
+        EXPECT_EQ(TEXT_NO_MEMORY, set_line_value(t.buffer, "^set tambrel=", nullptr, longer.c_str(),
                                                  ValueWhere::AfterPattern, ValueWhich::Last));
-        EXPECT_EQ(TEXT_NO_MEMORY, replace_span(t.buffer, 0, 3, "REMARK"));
-        EXPECT_EQ(TEXT_NO_MEMORY, insert_line(t.buffer, "NEW\n", nullptr, InsertPlace::AtStart));
+        EXPECT_EQ(TEXT_NO_MEMORY, replace_span(t.buffer, 0, 3, longer.c_str()));
+        EXPECT_EQ(TEXT_NO_MEMORY, insert_line(t.buffer, longer.c_str(), nullptr, InsertPlace::AtStart));
         // At the end the line feed and the line would go in together.
-        EXPECT_EQ(TEXT_NO_MEMORY, insert_line(t.buffer, "NEW\n", nullptr, InsertPlace::AtEnd));
-        EXPECT_EQ(before, t.buffer.text);
+        EXPECT_EQ(TEXT_NO_MEMORY, insert_line(t.buffer, longer.c_str(), nullptr, InsertPlace::AtEnd));
+        EXPECT_EQ(before, t.buffer.block.bytes);
         EXPECT_EQ(original, t.str());
     }
     {
-        // A text near 64 KiB cannot grow past what one block can hold.
-        std::string big(65533, 'x');
-        Text t(big.c_str());
-        EXPECT_EQ(TEXT_NO_MEMORY, insert_line(t.buffer, "NEW\n", nullptr, InsertPlace::AtStart));
-        EXPECT_EQ(big, t.str());
+        TextBuffer none{NO_FAR_BLOCK, 0};
+        rt_heap_fail_after(0);
+        EXPECT_EQ(TEXT_NO_MEMORY, insert_line(none, "NEW\n", nullptr, InsertPlace::AtStart));
+        EXPECT_FALSE(text_held(none));
+        rt_heap_fail_after(-1);
+    }
+}
+
+// The setup program's own edits need no second block, whatever the size
+// of the text: the new line or a longer value fits the room; and a text may
+// grow past 64 KiB.
+TEST(TextBuffer, TheSetupEditsFitTheRoom) {
+    const std::string line = "SET TAMBREL=A240 I10 D0 T2\n";  // the longest there is
+    {
+        Text t(std::string(65533, 'x'));
+        rt_heap_fail_after(0);
+        EXPECT_EQ(TEXT_OK, insert_line(t.buffer, line.c_str(), nullptr, InsertPlace::AtStart));
+        EXPECT_EQ(line + std::string(65533, 'x'), t.str());
+    }
+    {
+        const std::string rest = "\n" + std::string(65520, 'y');
+        Text t("SET TAMBREL=" + rest);
+        rt_heap_fail_after(0);
+        EXPECT_EQ(TEXT_OK, set_line_value(t.buffer, "^set tambrel=", nullptr, "A240 I10 D0 T2",
+                                          ValueWhere::AfterPattern, ValueWhich::Last));
+        EXPECT_EQ("SET TAMBREL=A240 I10 D0 T2" + rest, t.str());
     }
 }
 

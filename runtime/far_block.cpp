@@ -1,0 +1,90 @@
+#include "runtime/far_block.h"
+
+#ifdef TAM_DOS
+#include "runtime/dos.h"
+#include "runtime/regs.h"
+
+namespace {
+
+// The tiny model needs its one segment, stack at the top included.
+constexpr uint16_t OWN_PARAGRAPHS = 0x1000;
+constexpr uint16_t PSP_MEMORY_TOP = 0x02;
+
+// DOS gives a .COM program all the memory there is; what lies beyond its
+// 64 KiB goes back once, so that other blocks can be handed out.
+void give_back_the_rest() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const uint16_t psp = own_psp_segment();
+    const uint16_t held = (uint16_t)(far_read16(psp, PSP_MEMORY_TOP) - psp);
+    if (held <= OWN_PARAGRAPHS) return;
+    Regs r = regs_init();
+    r.ah = 0x4A;
+    r.es = psp;
+    r.bx = OWN_PARAGRAPHS;
+    intcall(0x21, &r, &r);
+}
+
+}  // namespace
+
+bool far_block_alloc(FarBlock& block, uint32_t size) {
+    block = NO_FAR_BLOCK;
+    const uint32_t paragraphs = (size + 15u) >> 4;
+    if (size == 0 || paragraphs > 0xFFFFu) return false;
+    give_back_the_rest();
+    Regs r = regs_init();
+    r.ah = 0x48;
+    r.bx = (uint16_t)paragraphs;
+    intcall(0x21, &r, &r);
+    if (r.carry()) return false;
+    block.seg = r.ax;
+    block.size = size;
+    return true;
+}
+
+void far_block_free(FarBlock& block) {
+    if (far_block_held(block)) {
+        Regs r = regs_init();
+        r.ah = 0x49;
+        r.es = block.seg;
+        intcall(0x21, &r, &r);
+    }
+    block = NO_FAR_BLOCK;
+}
+
+#else
+#include <cstdlib>
+
+#include "runtime/heap.h"
+
+bool far_block_alloc(FarBlock& block, uint32_t size) {
+    block = NO_FAR_BLOCK;
+    if (size == 0 || !rt_heap_may_allocate()) return false;
+    block.bytes = static_cast<char*>(std::malloc(size));
+    if (!block.bytes) return false;
+    block.size = size;
+    return true;
+}
+
+void far_block_free(FarBlock& block) {
+    std::free(block.bytes);
+    block = NO_FAR_BLOCK;
+}
+#endif
+
+void far_block_move(const FarBlock& block, uint32_t to, uint32_t from, uint32_t n) {
+    if (to < from) {
+        for (uint32_t i = 0; i < n; ++i) far_block_put(block, to + i, far_block_get(block, from + i));
+    } else if (to > from) {
+        for (uint32_t i = n; i > 0; --i) far_block_put(block, to + i - 1, far_block_get(block, from + i - 1));
+    }
+}
+
+void far_block_copy(const FarBlock& dst, uint32_t to, const FarBlock& src, uint32_t from, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) far_block_put(dst, to + i, far_block_get(src, from + i));
+}
+
+void far_block_store(const FarBlock& block, uint32_t at, const char* src, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) far_block_put(block, at + i, src[i]);
+}
