@@ -74,3 +74,27 @@ inline void far_fill16(uint16_t seg, uint16_t off, uint16_t value, uint16_t coun
                  : "r"(seg), "a"(value)
                  : "memory");
 }
+
+// Copies `n` bytes from src_seg:src_off to dst_seg:dst_off with one string
+// move; neither range may cross the end of its segment. `backward` starts at
+// the last byte (the offsets given are those of the last bytes), for ranges
+// that overlap with the destination after the source.
+inline void far_move_bytes(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off, uint16_t n,
+                           bool backward) {
+    uint32_t di = dst_off, si = src_off, cx = n;
+    if (backward) {
+        asm volatile(
+            "pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%es\n\tmovw %w4, %%ds\n\t"
+            "std\n\trep movsb\n\tcld\n\tpopw %%es\n\tpopw %%ds"
+            : "+D"(di), "+S"(si), "+c"(cx)
+            : "r"(dst_seg), "r"(src_seg)
+            : "memory");
+    } else {
+        asm volatile(
+            "pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%es\n\tmovw %w4, %%ds\n\t"
+            "rep movsb\n\tpopw %%es\n\tpopw %%ds"
+            : "+D"(di), "+S"(si), "+c"(cx)
+            : "r"(dst_seg), "r"(src_seg)
+            : "memory");
+    }
+}

@@ -55,6 +55,7 @@ void far_block_free(FarBlock& block) {
 
 #else
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/heap.h"
 
@@ -73,18 +74,56 @@ void far_block_free(FarBlock& block) {
 }
 #endif
 
-void far_block_move(const FarBlock& block, uint32_t to, uint32_t from, uint32_t n) {
-    if (to < from) {
-        for (uint32_t i = 0; i < n; ++i) far_block_put(block, to + i, far_block_get(block, from + i));
-    } else if (to > from) {
-        for (uint32_t i = n; i > 0; --i) far_block_put(block, to + i - 1, far_block_get(block, from + i - 1));
+#ifdef TAM_DOS
+namespace {
+
+// Bytes one string move takes: both addresses have offsets below 16, so
+// neither range crosses the end of its segment.
+constexpr uint32_t MOVE_CHUNK = 0xFFF0;
+
+// Copies `n` bytes from src_seg:src onwards (linear positions from the two
+// segments) in chunks, from the last chunk down when `backward`.
+void move_chunks(uint16_t dst_seg, uint32_t to, uint16_t src_seg, uint32_t from, uint32_t n, bool backward) {
+    while (n > 0) {
+        const uint32_t chunk = n < MOVE_CHUNK ? n : MOVE_CHUNK;
+        const uint32_t skip = backward ? n - chunk : 0;
+        const uint32_t a = to + skip, b = from + skip;
+        const uint16_t last = backward ? (uint16_t)(chunk - 1) : 0;
+        far_move_bytes((uint16_t)(dst_seg + (a >> 4)), (uint16_t)((a & 15u) + last),
+                       (uint16_t)(src_seg + (b >> 4)), (uint16_t)((b & 15u) + last), (uint16_t)chunk,
+                       backward);
+        if (!backward) {
+            to += chunk;
+            from += chunk;
+        }
+        n -= chunk;
     }
 }
 
+}  // namespace
+
+void far_block_move(const FarBlock& block, uint32_t to, uint32_t from, uint32_t n) {
+    if (to != from) move_chunks(block.seg, to, block.seg, from, n, to > from);
+}
+
 void far_block_copy(const FarBlock& dst, uint32_t to, const FarBlock& src, uint32_t from, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) far_block_put(dst, to + i, far_block_get(src, from + i));
+    move_chunks(dst.seg, to, src.seg, from, n, false);
 }
 
 void far_block_store(const FarBlock& block, uint32_t at, const char* src, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) far_block_put(block, at + i, src[i]);
+    move_chunks(block.seg, at, own_psp_segment(), (uint32_t)(uintptr_t)src, n, false);
 }
+
+#else
+void far_block_move(const FarBlock& block, uint32_t to, uint32_t from, uint32_t n) {
+    std::memmove(block.bytes + to, block.bytes + from, n);
+}
+
+void far_block_copy(const FarBlock& dst, uint32_t to, const FarBlock& src, uint32_t from, uint32_t n) {
+    std::memcpy(dst.bytes + to, src.bytes + from, n);
+}
+
+void far_block_store(const FarBlock& block, uint32_t at, const char* src, uint32_t n) {
+    std::memcpy(block.bytes + at, src, n);
+}
+#endif
