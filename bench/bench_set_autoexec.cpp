@@ -43,8 +43,7 @@ Cost measure(const std::string& file, const char* box) {
     pc.machine().stop_counting();
     pc.machine().count_instructions(0, emu::kMemorySize);
     pc.press("Enter", 0);
-    c.ok = pc.run_until([&] { return pc.at_prompt_since(prompts); }, 60000) &&
-           pc.exit_status("SETSCR") == 0;
+    c.ok = pc.run_until([&] { return pc.at_prompt_since(prompts); }, 60000) && pc.exit_status("SETSCR") == 0;
     c.save = pc.machine().instructions_counted();
     pc.machine().stop_counting();
     return c;
@@ -61,7 +60,8 @@ int main() {
             const char* box;
         } runs[] = {
             {"line added", rem_lines(size), "Following statement is added"},
-            {"value replaced", "SET TAMBREL=A240 I5 D3 T2\r\n" + rem_lines(size - 27), "changed to following"},
+            {"value replaced", "SET TAMBREL=A240 I5 D3 T2\r\n" + rem_lines(size - 27),
+             "changed to following"},
         };
         for (const auto& r : runs) {
             const Cost c = measure(r.file, r.box);

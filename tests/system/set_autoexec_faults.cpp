@@ -639,9 +639,11 @@ TEST(SetAutoexecFaults, TheBackupRules) {
 TEST(SetAutoexecFaults, LargeFiles) {
     for (const std::size_t size : {19000u, 37500u, 60000u, 65534u}) {
         const std::string rem = rem_lines(size);
-        // The value replaced in the first line, or filled in after an = with
-        // nothing after it, or a new line added in front of everything.
+        // The value replaced in the first line by one as long, a shorter or
+        // a longer one (filled in after an = with nothing after it), or a
+        // new line added in front of everything.
         const std::string same = std::string(kOldLine) + rem_lines(size - 27);
+        const std::string longer = "SET TAMBREL=A240 I10 D3 T2 OLD\r\n" + rem_lines(size - 32);
         const std::string empty = "SET TAMBREL=\r\n" + rem_lines(size - 14);
         const struct {
             const char* what;
@@ -650,6 +652,7 @@ TEST(SetAutoexecFaults, LargeFiles) {
         } cases[] = {
             {"a line added", rem, kNewLine + rem, kLineAdded},
             {"a value replaced", same, kNewLine + same.substr(27), kValueChanged},
+            {"a longer value replaced", longer, kNewLine + longer.substr(32), kValueChanged},
             {"a value filled in", empty, kNewLine + empty.substr(14), kValueChanged},
         };
         for (const auto& c : cases) {
