@@ -2,7 +2,7 @@
 
 #ifdef TAM_DOS
 #include "runtime/dos.h"
-#include "runtime/regs.h"
+#include "runtime/process.h"
 
 namespace {
 
@@ -18,12 +18,7 @@ void give_back_the_rest() {
     done = true;
     const uint16_t psp = own_psp_segment();
     const uint16_t held = (uint16_t)(far_read16(psp, PSP_MEMORY_TOP) - psp);
-    if (held <= OWN_PARAGRAPHS) return;
-    Regs r = regs_init();
-    r.ah = 0x4A;
-    r.es = psp;
-    r.bx = OWN_PARAGRAPHS;
-    intcall(0x21, &r, &r);
+    if (held > OWN_PARAGRAPHS) dos_resize_memory(psp, OWN_PARAGRAPHS);
 }
 
 }  // namespace
@@ -33,23 +28,14 @@ bool far_block_alloc(FarBlock& block, uint32_t size) {
     const uint32_t paragraphs = (size + 15u) >> 4;
     if (size == 0 || paragraphs > 0xFFFFu) return false;
     give_back_the_rest();
-    Regs r = regs_init();
-    r.ah = 0x48;
-    r.bx = (uint16_t)paragraphs;
-    intcall(0x21, &r, &r);
-    if (r.carry()) return false;
-    block.seg = r.ax;
+    block.seg = dos_allocate_memory((uint16_t)paragraphs);
+    if (!block.seg) return false;
     block.size = size;
     return true;
 }
 
 void far_block_free(FarBlock& block) {
-    if (far_block_held(block)) {
-        Regs r = regs_init();
-        r.ah = 0x49;
-        r.es = block.seg;
-        intcall(0x21, &r, &r);
-    }
+    if (far_block_held(block)) dos_free_memory(block.seg);
     block = NO_FAR_BLOCK;
 }
 

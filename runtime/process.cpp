@@ -60,6 +60,14 @@ void dos_set_ext_error(const ExtErrorRecord& record) {
     intcall(0x21, &r, &r);
 }
 
+uint16_t dos_allocate_memory(uint16_t paragraphs) {
+    Regs r = regs_init();
+    r.ah = 0x48;
+    r.bx = paragraphs;
+    intcall(0x21, &r, &r);
+    return r.carry() ? 0 : r.ax;
+}
+
 void dos_free_memory(uint16_t segment) {
     Regs r = regs_init();
     r.ah = 0x49;

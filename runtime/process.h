@@ -30,6 +30,9 @@ struct ExtErrorRecord {
 ExtErrorRecord dos_get_ext_error();
 void dos_set_ext_error(const ExtErrorRecord& record);
 
+// Function 48h: a block of `paragraphs`; its segment, or 0 when DOS has
+// no block that large free.
+uint16_t dos_allocate_memory(uint16_t paragraphs);
 // Function 49h: gives the block at `segment` back to DOS.
 RT_TRANSIENT void dos_free_memory(uint16_t segment);
 // Function 4Ah: the block at `segment` to `paragraphs`; true when DOS did.
