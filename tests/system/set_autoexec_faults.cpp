@@ -283,6 +283,7 @@ Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answe
         }
     }
     o.status = s.finish();
+    EXPECT_TRUE(dos_of(s).memory().intact()) << "the memory chain after TAM-SET";
     o.autoexec = s.pc.read_file("AUTOEXEC.BAT");
     o.backup = s.pc.read_file("AUTOEXEC.B~K");
     o.attributes = attributes_of(s, "AUTOEXEC.BAT");
