@@ -367,7 +367,12 @@ void expect_told_the_truth(const Outcome& o, const Start& start, const std::stri
         } else {
             EXPECT_TRUE(o.told(kAccessError) || (o.told(kWriteError) && o.told(kNotChanged))) << o.boxes;
             EXPECT_TRUE(o.autoexec == start.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
+            if (!o.told(kOlderAside)) {
+                EXPECT_TRUE(o.backup == start.backup) << "AUTOEXEC.B~K is " << shown(o.backup);
+            }
         }
+        // An older backup is where it was or where the box says.
+        expect_no_new_files(o, start);
     }
 }
 
@@ -482,7 +487,9 @@ void each_disk_access(Way way, std::initializer_list<FaultCase> cases, bool olde
             if (way == Way::RetryUntilBack) {
                 expect_written(o, start, t.after);
             } else {
-                if (way == Way::RetryThenAbort) {
+                // Only a fault after the new file is complete, met while
+                // the older backup is dropped, leaves the save done.
+                if (way == Way::RetryThenAbort && !o.told(kOlderAside)) {
                     EXPECT_NE(0, o.status) << "a lasting fault and yet success";
                 }
                 expect_told_the_truth(o, start, t.after, way == Way::AbortWhenBack);
@@ -509,6 +516,10 @@ TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgain) {
 // the new file is complete or gives its name back.
 TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgainWithAnOlderBackup) {
     each_disk_access(Way::AbortWhenBack, {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}}, true);
+}
+
+TEST(SetAutoexecFaults, RetryThenAbortWithAnOlderBackup) {
+    each_disk_access(Way::RetryThenAbort, {{6, 22, Fault::WriteProtected}, {6, 22, Fault::NotReady}}, true);
 }
 
 TEST(SetAutoexecFaults, RetryUntilTheDriveAnswersAgain) {
