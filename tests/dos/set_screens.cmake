@@ -11,3 +11,7 @@ add_dos_program(set_screens OUTPUT SETSCR
           ${CMAKE_SOURCE_DIR}/setup/startup_file/text_buffer.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/text_mode.cpp
   OBJECTS dosrt)
+
+# FARBLK: the runtime's far blocks (TAM-SET's start-up text) on DOS.
+add_dos_program(set_far_block OUTPUT FARBLK
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/set_far_block.cpp OBJECTS dosrt)
