@@ -2,6 +2,7 @@
 
 #ifdef TAM_DOS
 #include "runtime/dos.h"
+#include "runtime/heap.h"
 #include "runtime/process.h"
 
 namespace {
@@ -29,13 +30,25 @@ bool far_block_alloc(FarBlock& block, uint32_t size) {
     if (size == 0 || paragraphs > 0xFFFFu) return false;
     give_back_the_rest();
     block.seg = dos_allocate_memory((uint16_t)paragraphs);
+    if (!block.seg && size <= 0xFFFFu - 15u) {
+        // Bytes from a paragraph boundary of our own segment on are a
+        // block of their own segment too.
+        block.near_block = rt_alloc((uint16_t)(size + 15u));
+        if (block.near_block) {
+            const uint16_t start = (uint16_t)(((uintptr_t)block.near_block + 15u) & ~15u);
+            block.seg = (uint16_t)(own_psp_segment() + (start >> 4));
+        }
+    }
     if (!block.seg) return false;
     block.size = size;
     return true;
 }
 
 void far_block_free(FarBlock& block) {
-    if (far_block_held(block)) dos_free_memory(block.seg);
+    if (block.near_block)
+        rt_free(block.near_block);
+    else if (far_block_held(block))
+        dos_free_memory(block.seg);
     block = NO_FAR_BLOCK;
 }
 

@@ -14,7 +14,8 @@
 
 struct FarBlock {
 #ifdef TAM_DOS
-    uint16_t seg;  // 0: no block
+    uint16_t seg;      // 0: no block
+    void* near_block;  // the heap block holding it, when it is in our own segment
 #else
     char* bytes;  // nullptr: no block
 #endif
@@ -33,7 +34,9 @@ inline bool far_block_held(const FarBlock& block) {
 
 // A block of at least `size` bytes (DOS function 48h; the first call first
 // gives back what the program's own block holds beyond its 64 KiB, 4Ah).
-// False when DOS has not that much memory free; `block` is then empty.
+// When DOS has no such block free (the program was given less than 64 KiB,
+// and nothing is left), the program's own heap holds it if it has room.
+// False when neither has; `block` is then empty.
 bool far_block_alloc(FarBlock& block, uint32_t size);
 // Gives the block back (49h) and empties the reference.
 void far_block_free(FarBlock& block);

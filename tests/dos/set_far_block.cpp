@@ -22,9 +22,11 @@ void fill(const FarBlock& b, uint8_t seed) {
 // The first position of `b` that does not hold what it should after `n`
 // bytes from `from` (of a block filled with `src_seed`) went to `to` in a
 // block filled with `dst_seed`; SIZE when all are right.
-uint32_t first_wrong(const FarBlock& b, uint8_t dst_seed, uint32_t to, uint32_t from, uint32_t n, uint8_t src_seed) {
+uint32_t first_wrong(const FarBlock& b, uint8_t dst_seed, uint32_t to, uint32_t from, uint32_t n,
+                     uint8_t src_seed) {
     for (uint32_t i = 0; i < SIZE; ++i) {
-        const char want = i >= to && i < to + n ? pattern_at(from + (i - to), src_seed) : pattern_at(i, dst_seed);
+        const char want =
+            i >= to && i < to + n ? pattern_at(from + (i - to), src_seed) : pattern_at(i, dst_seed);
         if (far_block_get(b, i) != want) return i;
     }
     return SIZE;

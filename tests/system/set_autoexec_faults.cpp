@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -679,19 +680,28 @@ TEST(SetAutoexecFaults, LargeFiles) {
     }
 }
 
-// With too little memory left for the text, the file stays as it was and
-// the box says why under the access error.
-TEST(SetAutoexecFaults, NotEnoughMemoryForTheText) {
-    SetupPC s(on_dos(6, 22));
-    Start start = file(std::string(kOldLine) + rem_lines(30000));
-    start.backup = "REM an older backup\r\n";
-    // The program's 64 KiB, its environment and 16 KiB more.
-    start.memory_left = 0x1000 + 0x40 + 0x400;
-    const Outcome o = run(s, start);
-    expect_kept(o, start);
-    EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
-    EXPECT_TRUE(o.told("There is not enough memory to edit it.")) << o.boxes;
-    EXPECT_EQ(0, o.questions);
+// With little memory left beyond the program's own 64 KiB, the text is
+// held in the program's own heap when it fits there; when it fits nowhere
+// the file stays as it was and the box says why under the access error.
+TEST(SetAutoexecFaults, LittleMemoryForTheText) {
+    for (const std::size_t size : {20000u, 50000u}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        SetupPC s(on_dos(6, 22));
+        const std::string rem = rem_lines(size - 27);
+        Start start = file(std::string(kOldLine) + rem);
+        start.backup = "REM an older backup\r\n";
+        // The program's 64 KiB, its environment and 16 KiB more.
+        start.memory_left = 0x1000 + 0x40 + 0x400;
+        const Outcome o = run(s, start);
+        if (size == 20000u) {
+            expect_written(o, start, kNewLine + rem);
+        } else {
+            expect_kept(o, start);
+            EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
+            EXPECT_TRUE(o.told("There is not enough memory to edit it.")) << o.boxes;
+        }
+        EXPECT_EQ(0, o.questions);
+    }
 }
 
 // A write-protected drive: the first change the save makes to the disk
@@ -728,3 +738,26 @@ TEST(SetAutoexecFaults, WriteProtectedDriveAsksOnce) {
 }
 
 }  // namespace
+
+// Two host files that are both AUTOEXEC.BAT to DOS (names differing only
+// in case): DOS refuses the name, TAM-SET says it could not use the file,
+// and both files stay exactly as they were.
+TEST(SetAutoexecFaults, CaseTwinsOnTheHostAreBothKept) {
+    SetupPC s;
+    const std::string upper = std::string("@ECHO OFF\r\n") + kOldLine;
+    const std::string lower = "REM the other one\r\n";
+    const Outcome o = run(s, file(upper), [&](SetupPC& pc) {
+        std::ofstream(pc.pc.drive_c() / "autoexec.bat", std::ios::binary) << lower;
+    });
+    auto host = [&](const char* n) -> std::optional<std::string> {
+        std::ifstream in(s.pc.drive_c() / n, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(0, o.status);
+    EXPECT_FALSE(o.reboot_asked);
+    EXPECT_EQ(host("AUTOEXEC.BAT"), upper);
+    EXPECT_EQ(host("autoexec.bat"), lower);
+    EXPECT_TRUE(o.told(kAccessError)) << o.boxes;
+    EXPECT_FALSE(o.told(kKeptInBackup)) << o.boxes;
+}
