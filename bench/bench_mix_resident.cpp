@@ -33,7 +33,12 @@ int main() {
     // the keyboard reach TAM-MIX.
     pc.type("MIXPROBE SPIN");
     pc.press("Enter", 0);
-    pc.run_until([&] { return pc.variable<std::uint16_t>("MIXPROBE", "probe_ready") != 0; }, 5000);
+    pc.run_until(
+        [&] {
+            return pc.program_segment("MIXPROBE") &&
+                   pc.variable<std::uint16_t>("MIXPROBE", "probe_ready") != 0;
+        },
+        5000);
     pc.wait_ms(100);
 
     emu::Machine& m = pc.machine();
@@ -66,8 +71,7 @@ int main() {
     // How deep the pop-up goes into its 8192-byte stack: the block is
     // painted, the window opened, its first entry started and everything
     // closed again; the lowest byte changed is the deepest use.
-    auto top = pc.symbol("TAM-MIX", "popup_stack_top");
-    std::uint16_t top_off = m.rd16(psp, top->off);
+    std::uint16_t top_off = m.rd16(psp, pc.address("TAM-MIX", "popup_stack_top").off);
     const std::uint16_t size = 8192, low = std::uint16_t(top_off - size);
     for (std::uint32_t o = low; o < top_off; ++o) m.wr8(psp, std::uint16_t(o), 0xA5);
     pc.press("Alt+1", 300);

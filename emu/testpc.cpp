@@ -288,4 +288,19 @@ std::optional<FarPtr> TestPC::symbol(const std::string& program, const std::stri
     return FarPtr{std::uint16_t(*v), *seg};
 }
 
+FarPtr TestPC::variable_address(const std::string& program, const std::string& name, std::size_t size) const {
+    std::string file = program_file_name(program);
+    auto seg = program_segment(program);
+    if (!seg) throw Misread(file + " is not in memory (reading \"" + name + "\")");
+    const ElfSymbols* syms = symbols_of(program);
+    if (!syms) throw Misread("no symbols for " + file + " in " + dos_build_dir().string());
+    auto value = syms->value(name);
+    if (!value) throw Misread(file + " has no symbol \"" + name + "\"");
+    std::uint32_t have = syms->size(name).value_or(0);
+    if (size != 0 && have != size)
+        throw Misread(file + ": \"" + name + "\" is " + std::to_string(have) + " bytes, read as " +
+                      std::to_string(size));
+    return FarPtr{std::uint16_t(*value), *seg};
+}
+
 }  // namespace emu

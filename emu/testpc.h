@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "emu/bios/video.h"
@@ -121,16 +123,32 @@ class TestPC {
         std::string name;     // header bytes 8-15 (DOS 4 and later)
     };
     std::vector<MemoryBlock> memory_chain() const;
-    // Address of a program's variable by its ELF symbol (build/dos/NAME.elf).
+    // Address of a program's symbol by its ELF file (build/dos/NAME.elf);
+    // empty when the program is not in memory or has no such symbol.
     std::optional<FarPtr> symbol(const std::string& program, const std::string& name) const;
+    // The same where the symbol must be there: throws `TestPC::Misread`
+    // (see variable) when it is not.
+    FarPtr address(const std::string& program, const std::string& name) const {
+        return variable_address(program, name, 0);
+    }
+    // A variable of a program in memory, by its ELF symbol. Throws
+    // `TestPC::Misread` (so the test fails, saying why) when the program is
+    // not in memory, has no symbol of that name, or the symbol's size is not
+    // sizeof(T): a renamed or resized variable must not read as zero.
     template <class T>
     T variable(const std::string& program, const std::string& name) const {
-        T v{};
-        if (auto p = symbol(program, name)) machine_->read_linear(p->linear(), &v, sizeof v);
+        static_assert(std::is_trivially_copyable_v<T>);
+        T v;
+        machine_->read_linear(variable_address(program, name, sizeof v).linear(), &v, sizeof v);
         return v;
     }
+    struct Misread : std::logic_error {
+        using std::logic_error::logic_error;
+    };
 
   private:
+    // `size` 0: any size.
+    FarPtr variable_address(const std::string& program, const std::string& name, std::size_t size) const;
     const ElfSymbols* symbols_of(const std::string& program) const;
     MachineOptions options_;
     std::filesystem::path drive_c_;

@@ -22,8 +22,9 @@ TEST(DosDisk, ASlowDiskCallKeepsDosBusyWhileTimeAndKeysGoOn) {
     std::uint64_t prompts = pc.machine().prompts();
     pc.type("EMUDISK");
     pc.press("Enter", 0);
-    ASSERT_TRUE(pc.run_until([&] { return pc.variable<std::uint16_t>("EMUDISK", "disk_busy") == 1; }))
-        << pc.fault_report();
+    ASSERT_TRUE(pc.run_until([&] {
+        return pc.program_segment("EMUDISK") && pc.variable<std::uint16_t>("EMUDISK", "disk_busy") == 1;
+    })) << pc.fault_report();
     // Inside the file call, inside the disk BIOS: DOS is busy, the clock
     // ticks, the keyboard still takes keys.
     EXPECT_EQ(dos->indos(), 1);
@@ -108,7 +109,10 @@ TEST_P(CriticalErrorTest, TheProgramsHandlerRunsAndItsAnswerCounts) {
     for (int asked = 1; !pc.at_prompt_since(prompts) && asked < 10;) {
         pc.press(k.answer);
         pc.run_until([&] {
-            return pc.at_prompt_since(prompts) || pc.variable<std::uint16_t>("EMUCRIT", "crit_calls") > asked;
+            // The program's variables are there only while it runs.
+            return pc.at_prompt_since(prompts) ||
+                   (pc.program_segment("EMUCRIT") &&
+                    pc.variable<std::uint16_t>("EMUCRIT", "crit_calls") > asked);
         });
         if (!pc.at_prompt_since(prompts)) ++asked;
     }

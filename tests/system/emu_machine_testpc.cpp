@@ -3,6 +3,9 @@
 // transcript, the vector table, files on drive C: and instruction counting.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "emu/testpc.h"
 
 TEST(TestPC, FindsTheResidentCopysVariablesByName) {
@@ -32,6 +35,32 @@ TEST(TestPC, FindsTheResidentCopysVariablesByName) {
     for (const auto& b : chain)
         if (b.owner == *seg && b.mcb + 1 == *seg) kept = b.size > 0x100;
     EXPECT_TRUE(kept) << "the resident program's own block";
+}
+
+// A read that cannot mean what it says fails the test, naming the cause,
+// instead of giving zero: a renamed or resized variable, a program that is
+// not in memory.
+TEST(TestPC, AVariableThatCannotBeReadFailsTheTest) {
+    emu::TestPC pc;
+    pc.copy_program("TAM-MIX.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("TAM-MIX")) << pc.fault_report();
+    auto misread = [](const std::function<void()>& read) -> std::string {
+        try {
+            read();
+        } catch (const emu::TestPC::Misread& e) {
+            return e.what();
+        }
+        return "read without failing";
+    };
+    EXPECT_EQ(misread([&] { pc.variable<std::uint8_t>("TAM-MIX", "no_such_variable"); }),
+              "TAM-MIX.COM has no symbol \"no_such_variable\"");
+    EXPECT_EQ(misread([&] { pc.variable<std::uint16_t>("TAM-MIX", "mux_id"); }),
+              "TAM-MIX.COM: \"mux_id\" is 1 bytes, read as 2");
+    EXPECT_EQ(misread([&] { pc.variable<std::uint8_t>("TAM-SET", "mux_id"); }),
+              "TAM-SET.COM is not in memory (reading \"mux_id\")");
+    // The same read with the right size still works.
+    EXPECT_EQ(pc.variable<std::uint8_t>("TAM-MIX", "mux_id"), 0xC0);
 }
 
 TEST(TestPC, FilesOnDriveCAndUnknownPrograms) {

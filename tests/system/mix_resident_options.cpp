@@ -163,7 +163,7 @@ TEST(Install, SecondCopyUnderAnotherIdKeepsTheDefaultHotKey) {
     for (const auto& p : m.machine().programs())
         if (p.resident && p.name == "TAM-MIX.COM" && p.psp != first) second = p.psp;
     ASSERT_NE(0, second);
-    auto at = [&](const char* name) { return m.pc().symbol(kMix, name)->off; };
+    auto at = [&](const char* name) { return m.pc().address(kMix, name).off; };
     EXPECT_EQ(0xC1, m.pc().byte(second, at("mux_id")));
     EXPECT_EQ(8, m.pc().word(second, at("hot_key")));
     EXPECT_EQ(2, m.pc().word(second, std::uint16_t(at("hot_key") + 2)));

@@ -14,10 +14,7 @@ namespace {
 using namespace mixres;
 namespace dos = emu::dos;
 
-emu::FarPtr handler(const MixPC& m, const char* name) {
-    auto at = m.pc().symbol(kMix, name);
-    return at ? *at : emu::FarPtr{};
-}
+emu::FarPtr handler(const MixPC& m, const char* name) { return m.pc().address(kMix, name); }
 
 dos::Dos& dos_of(MixPC& m) { return *dos::find_dos(m.machine()); }
 
