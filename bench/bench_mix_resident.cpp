@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "emu/bios/keyboard.h"
+#include "emu/bios/keyboard_bios.h"
 #include "emu/dos/dos.h"
 #include "emu/testpc.h"
 

@@ -1,4 +1,4 @@
-// Devices on the I/O port map.
+// Components of the machine, and the devices on its I/O port map.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,14 +10,15 @@ namespace emu {
 
 class Machine;
 
-// Something the machine owns that must be put back to its power-on state at
-// each reset (devices, DOS, the mouse driver...).
-class Part {
+// A component of the machine: something it owns that must be put back to
+// its power-on state at each reset (devices, BIOS and DOS services, the
+// mouse driver...). emu/assemble.cpp lists them all.
+class Component {
   public:
-    virtual ~Part() = default;
+    virtual ~Component() = default;
     // Power-on and every reboot: memory is already cleared and the BIOS data
-    // area and vector table set up when this is called (in the order parts
-    // were added).
+    // area and vector table set up when this is called (in the order the
+    // components were added).
     virtual void reset() {}
 };
 
@@ -30,7 +31,7 @@ class Part {
 // timer overflowing, a DSP answer becoming ready, the next DMA byte) asks
 // for it with `machine.schedule(when, callback)`; the slice then ends at that
 // virtual time.
-class Device : public Part {
+class Device : public Component {
   public:
     virtual ~Device() = default;
 

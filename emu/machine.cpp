@@ -7,19 +7,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "emu/bios/bios.h"
-#include "emu/bios/keyboard.h"
-#include "emu/bios/video.h"
-#include "emu/crt.h"
-#include "emu/keyboard.h"
-#include "emu/parts.h"
-#include "emu/pit.h"
-
 namespace emu {
-
-// Parts not built into this binary are absent (see parts.h).
-__attribute__((weak)) void install_devices(Machine&) {}
-__attribute__((weak)) void install_dos(Machine&) {}
 
 namespace {
 constexpr std::uint64_t kNever = ~0ull;
@@ -506,33 +494,7 @@ Machine::Machine(const MachineOptions& options)
         rom_.set_slot({I.off_boot, kRomSegment});
     });
 
-    auto pic = std::make_unique<Pic>(*this);
-    pic_ = pic.get();
-    add_device(std::move(pic));
-    ports_.map(0x20, 2, pic_);
-    ports_.map(0xA0, 2, pic_);
-    auto pit = std::make_unique<Pit>(*this);
-    pit_ = pit.get();
-    add_device(std::move(pit));
-    ports_.map(0x40, 4, pit_);
-    auto kbc = std::make_unique<KeyboardController>(*this);
-    kbc_ = kbc.get();
-    add_device(std::move(kbc));
-    ports_.map(0x60, 2, kbc_);
-    ports_.map(0x64, 1, kbc_);
-    auto crt = std::make_unique<Crt>(*this);
-    crt_ = crt.get();
-    add_device(std::move(crt));
-    if (options_.video.mono)
-        ports_.map(0x3B0, 16, crt_);
-    else
-        ports_.map(0x3D0, 16, crt_);
-
-    install_bios(*this);
-    video_ = find_part<VideoBios>();
-    kbd_bios_ = find_part<KeyboardBios>();
-    install_devices(*this);
-    install_dos(*this);
+    assemble();
 
     // Host callbacks and the unused space: every instruction there reaches
     // the ROM's hook. The plain code between them runs without it.
@@ -542,6 +504,11 @@ Machine::Machine(const MachineOptions& options)
                 linear(kRomSegment, rom_.code_next_), linear(kRomSegment, 0xFFFF));
 
     reset();
+}
+
+void Machine::missing_component(const char* type) {
+    std::fprintf(stderr, "tam-emu: the machine has no component of type %s\n", type);
+    std::abort();
 }
 
 Machine::~Machine() {
@@ -822,7 +789,8 @@ void Machine::reset_state() {
     r.esp = 0x7C00;
     r.eflags = 0x0002;
     set_regs(r);
-    for (auto& p : parts_) p->reset();
+    irq_wires_.reset();
+    for (auto& p : components_) p->reset();
 }
 
 void Machine::reset() {

@@ -20,11 +20,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "emu/device.h"
+#include "emu/devices/irq_wires.h"
+#include "emu/devices/pic.h"
 #include "emu/options.h"
-#include "emu/pic.h"
 #include "emu/regs.h"
 #include "emu/rom.h"
 #include "emu/service.h"
@@ -104,9 +106,13 @@ class Machine {
     FarPtr vector(std::uint8_t n) const;
     void set_vector(std::uint8_t n, FarPtr p);
 
-    // ---- devices and parts -------------------------------------------------
+    // ---- components ----------------------------------------------------------
+    // What the machine is made of is assembled in one place,
+    // emu/assemble.cpp; these reach the core of it.
     PortMap& ports() { return ports_; }
+    IrqWires& irq_wires() { return irq_wires_; }
     Pic& pic() { return *pic_; }
+    const Pic& pic() const { return *pic_; }
     Pit& pit() { return *pit_; }
     KeyboardController& keyboard() { return *kbc_; }
     Crt& crt() { return *crt_; }
@@ -114,26 +120,35 @@ class Machine {
     VideoBios& video() { return *video_; }
     KeyboardBios& bios_keyboard() { return *kbd_bios_; }
 
-    // The machine takes ownership; reset() is called at every power-on.
+    // The machine takes ownership; reset() is called at every power-on, in
+    // the order the components were added. A device is also told as
+    // virtual time moves on (Device::advance).
     template <class T>
     T* add_device(std::unique_ptr<T> d) {
         T* raw = d.get();
         devices_.push_back(raw);
-        parts_.push_back(std::move(d));
+        components_.push_back(std::move(d));
         return raw;
     }
     template <class T>
-    T* add_part(std::unique_ptr<T> p) {
+    T* add_component(std::unique_ptr<T> p) {
         T* raw = p.get();
-        parts_.push_back(std::move(p));
+        components_.push_back(std::move(p));
         return raw;
     }
-    // Find an owned part by type (first one), or nullptr.
+    // An owned component by type (the first one), or nullptr.
     template <class T>
-    T* find_part() {
-        for (auto& p : parts_)
+    T* find_component() {
+        for (auto& p : components_)
             if (auto* t = dynamic_cast<T*>(p.get())) return t;
         return nullptr;
+    }
+    // One that every machine has (see assemble.cpp): its absence is a fault
+    // of the emulator itself, which stops with a message.
+    template <class T>
+    T& component() {
+        if (T* t = find_component<T>()) return *t;
+        missing_component(typeid(T).name());
     }
 
     // ---- services ----------------------------------------------------------
@@ -176,7 +191,7 @@ class Machine {
 
     // ---- running -----------------------------------------------------------
     // Power-on state without running anything: memory cleared, BIOS data and
-    // vectors set, every part reset; CS:IP at the reset entry F000:FFF0.
+    // vectors set, every component reset; CS:IP at the reset entry F000:FFF0.
     void reset();
     // What a jump to F000:FFF0 does: the next run starts at the reset
     // entry, which resets and bootstraps (INT 19h) again.
@@ -231,12 +246,15 @@ class Machine {
     std::uint64_t instructions_counted() const { return counted_; }
     std::uint64_t blocks_executed() const { return blocks_total(); }
 
-    // ---- internals used by the CPU hooks (not for parts) -------------------
+    // ---- internals used by the CPU hooks (not for components) -------------
     struct Impl;
 
   private:
     friend class Rom;
     friend struct Impl;
+    // Builds the devices and services on the CPU core (emu/assemble.cpp).
+    void assemble();
+    [[noreturn]] static void missing_component(const char* type);
     std::uint64_t blocks_total() const;
     void reset_state();
     bool deliver_interrupt();
@@ -246,7 +264,8 @@ class Machine {
     std::unique_ptr<Impl> impl_;
     PortMap ports_;
     Rom rom_;
-    std::vector<std::unique_ptr<Part>> parts_;
+    IrqWires irq_wires_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
     std::vector<Device*> devices_;
     Pic* pic_ = nullptr;
     Pit* pit_ = nullptr;

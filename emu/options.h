@@ -1,4 +1,4 @@
-// Machine options. Each part keeps its own group in its own header:
+// Machine options. Each component keeps its own group in its own header:
 // DOS and the command interpreter in emu/dos/options.h, the sound card and
 // the mouse in emu/devices/options.h; the core's groups are here.
 #pragma once

@@ -19,7 +19,7 @@ constexpr std::uint16_t kRomSegment = 0xF000;
 constexpr std::uint16_t kRomCodeBase = 0xE000;
 
 // Space management for F000:0000-FFFF. The BIOS takes what it needs at
-// power-on; other parts (DOS, the mouse driver) allocate their own stubs:
+// power-on; other services (DOS, the mouse driver) allocate their own stubs:
 //
 //   std::uint16_t off = machine.rom().alloc(8);
 //   machine.rom().write(off, {0x90, 0xCF});          // NOP; IRET

@@ -30,7 +30,7 @@
 // Example, a console read that waits for a key and calls INT 28h meanwhile:
 //
 //   emu::Step read_char(emu::ServiceCall& c) {
-//       if (auto key = c.machine().bios_keyboard().take()) {   // emu/bios/keyboard.h
+//       if (auto key = c.machine().bios_keyboard().take()) {   // emu/bios/keyboard_bios.h
 //           c.regs().al = std::uint8_t(*key);
 //           return emu::Step::done();
 //       }

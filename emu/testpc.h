@@ -83,7 +83,7 @@ class TestPC {
     std::pair<int, int> cursor_shape() const;  // start, end scan line
     std::uint8_t video_mode() const;
 
-    // ---- mouse, sound card, graphics (emu/devices/testpc_devices.cpp) ------
+    // ---- mouse, sound card, graphics ------------------------------------------
     // Positions are the mouse driver's units, 8 per text column and row.
     // Buttons are "left" and "right" ("none" does nothing). Each call lets
     // `after_ms` pass so the guest sees it.

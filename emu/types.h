@@ -1,4 +1,4 @@
-// Basic types shared by every part of the emulated PC.
+// Basic types shared by every component of the emulated PC.
 #pragma once
 #include <cstdint>
 

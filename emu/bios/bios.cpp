@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "emu/bios/keyboard.h"
+#include "emu/bios/keyboard_bios.h"
 #include "emu/bios/video.h"
 
 namespace emu {
@@ -98,7 +98,7 @@ Step int13(ServiceCall& c) {
 
 Step int1a(Machine& m, ServiceCall& c) {
     Regs& r = c.regs();
-    Bios* bios = m.find_part<Bios>();
+    Bios* bios = m.find_component<Bios>();
     switch (r.ah) {
     case 0x00: {
         std::uint32_t t = m.rd32(bda::kSeg, bda::kTicks);
@@ -253,12 +253,6 @@ Bios::DateTime Bios::clock() const {
     t.hundredths = int(cs % 100);
     t.weekday = int((day % 7 + 11) % 7);  // 1970-01-01 was a Thursday (4)
     return t;
-}
-
-void install_bios(Machine& m) {
-    m.add_part(std::make_unique<Bios>(m));
-    m.add_part(std::make_unique<VideoBios>(m));
-    m.add_part(std::make_unique<KeyboardBios>(m));
 }
 
 }  // namespace emu

@@ -1,6 +1,6 @@
 // The BIOS: data area, vectors and the small services (timer tick,
 // equipment, memory size, disk, clock, bootstrap). Video and keyboard have
-// their own modules (video.h, keyboard.h).
+// their own modules (video.h, keyboard_bios.h).
 #pragma once
 #include <cstdint>
 
@@ -48,10 +48,7 @@ constexpr std::uint16_t kKbdFlags4 = 0x97;
 // Ticks of the BIOS clock in a day (18.2 a second).
 constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 
-// Adds the BIOS parts and services to a machine (called by the Machine).
-void install_bios(Machine& m);
-
-class Bios : public Part {
+class Bios : public Component {
   public:
     explicit Bios(Machine& m);
     void reset() override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "emu/bios/bios.h"
-#include "emu/crt.h"
+#include "emu/devices/crt.h"
 
 namespace emu {
 
@@ -21,7 +21,7 @@ void VideoBios::reset() {
     m_.wr8(bda::kSeg, bda::kEgaSwitches, mono_ ? 0x0B : 0x09);
     m_.wr8(bda::kSeg, bda::kVgaFlags, 0x11);
     set_text_mode(mono_ ? 7 : 3);
-    if (ext_) ext_->reset();
+    if (ext_) ext_->power_on();
 }
 
 std::uint8_t VideoBios::mode() const { return m_.rd8(bda::kSeg, bda::kVideoMode); }

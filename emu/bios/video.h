@@ -19,7 +19,7 @@ class VideoExtension {
     virtual ~VideoExtension() = default;
     virtual bool handle(ServiceCall& call) = 0;
     // Power-on and reboot, after the text BIOS set mode 3 (or 7).
-    virtual void reset() {}
+    virtual void power_on() {}
 };
 
 struct Cell {
@@ -28,7 +28,7 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-class VideoBios : public Part {
+class VideoBios : public Component {
   public:
     explicit VideoBios(Machine& m);
 

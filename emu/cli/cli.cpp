@@ -5,7 +5,7 @@
 
 #include "emu/bios/video.h"
 #include "emu/cp437.h"
-#include "emu/keys.h"
+#include "emu/key_names.h"
 #include "emu/testpc.h"
 
 namespace emu::cli {

@@ -1,5 +1,5 @@
 // The command line of tam-emu: options and steps are tables that other
-// parts extend. A file in emu/cli/ adds its own with a registrar:
+// components extend. A file in emu/cli/ adds its own with a registrar:
 //
 //   static emu::cli::OptionRegistrar card_option({"--card", "BASE,IRQ,DMA",
 //       "the sound card's jumpers", [](emu::cli::Config& c, const std::string& v) {

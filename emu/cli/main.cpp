@@ -8,10 +8,8 @@
 #include <thread>
 
 #include "emu/cli/cli.h"
-#include "emu/testpc.h"
-#ifndef TAMEMU_CORE_ONLY
 #include "emu/terminal/terminal.h"
-#endif
+#include "emu/testpc.h"
 
 namespace {
 
@@ -72,10 +70,8 @@ int main(int argc, char** argv) {
         if (fs::exists(emu::TestPC::dos_build_dir() / "GFXDEMO.COM")) pc.copy_program("GFXDEMO.COM");
     }
     for (auto& f : config.before_boot) f(pc);
-#ifndef TAMEMU_CORE_ONLY
     // Nothing to do and print, on a terminal: the machine runs there.
     if (emu::terminal::wanted(config)) return emu::terminal::run(pc, own_drive);
-#endif
     // Elsewhere a run without steps and reports would boot and end unseen.
     if (config.steps.empty() && config.reports.empty()) {
         std::cerr << "tam-emu: not on a terminal and nothing to do: give --step and --screen options (see "

@@ -1,7 +1,7 @@
-// The bus's interrupt lines as several devices drive them: a line is raised
-// while any device holds it, and only its first raise is an edge the
-// interrupt controller sees. Bus line 2 arrives at the slave controller's
-// line 9, as on an AT.
+// The bus's interrupt lines, the one way every device reaches the interrupt
+// controllers. A line is raised while any device holds it, and only its
+// first raise is an edge the controller sees. Bus line 2 arrives at the
+// slave controller's line 9, as on an AT.
 #pragma once
 #include <array>
 
@@ -15,10 +15,24 @@ class IrqWires {
 
     static int controller_line(int bus_line) { return bus_line == 2 ? 9 : bus_line; }
 
-    // Each device calls these only when its own output changes.
+    // A device that holds its line until it is served (the sound card's
+    // DSP) calls these only when its own output changes. The raise ends the
+    // current slice, so the CPU looks at the request at once; the last
+    // lower withdraws a request the CPU has not taken yet.
     void raise(int bus_line);
     void lower(int bus_line);
     bool high(int bus_line) const { return valid(bus_line) && holders_[bus_line] > 0; }
+    // An edge and at once low again (the timer's output, each byte the
+    // keyboard controller receives): the controller keeps the request until
+    // the CPU takes it, whatever the line does afterwards.
+    void pulse(int bus_line);
+
+    // What the controller does with a line's request, for a device that
+    // waits for its interrupt to be over: in service (taken, no end of
+    // interrupt yet), or requested and not masked (about to be taken).
+    bool in_service(int bus_line) const;
+    bool waiting(int bus_line) const;
+
     void reset() { holders_.fill(0); }
 
   private:

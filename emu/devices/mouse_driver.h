@@ -14,7 +14,7 @@ namespace emu {
 
 class Machine;
 
-class MouseDriver : public Part, private Mouse::Screen {
+class MouseDriver : public Component, private Mouse::Screen {
   public:
     MouseDriver(Machine& m, const MouseOptions& options);
 

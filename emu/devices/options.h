@@ -1,4 +1,4 @@
-// Options of the sound card and the mouse (owned by the devices part; the
+// Options of the sound card and the mouse (owned by the devices; the
 // machine core only passes them through).
 #pragma once
 #include <cstdint>

@@ -3,18 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "emu/parts.h"
-#include "emu/shell/shell.h"
-
-namespace emu {
-
-void install_dos(Machine& m) {
-    auto* d = m.add_part(std::make_unique<dos::Dos>(m));
-    m.add_part(std::make_unique<shell::Shell>(m, *d));
-}
-
-}  // namespace emu
-
 namespace emu::dos {
 
 namespace {
@@ -65,7 +53,7 @@ constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 
 }  // namespace
 
-Dos* find_dos(Machine& m) { return m.find_part<Dos>(); }
+Dos* find_dos(Machine& m) { return m.find_component<Dos>(); }
 
 // ---- DosCall ---------------------------------------------------------------
 

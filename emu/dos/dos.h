@@ -104,7 +104,7 @@ class DosCall {
 // Thrown inside a fiber to end the call at once (after leave_to).
 struct CallEnded {};
 
-class Dos : public Part {
+class Dos : public Component {
   public:
     explicit Dos(Machine& m);
     ~Dos() override;

@@ -34,7 +34,7 @@ constexpr std::uint16_t kStackTop = 0x0A00;
 constexpr std::uint16_t kParagraphs = kStackTop / 16;
 }  // namespace layout
 
-class Shell : public Part {
+class Shell : public Component {
   public:
     Shell(Machine& m, dos::Dos& dos);
     void reset() override;

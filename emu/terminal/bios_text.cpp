@@ -14,9 +14,9 @@ BiosText::BiosText(Machine& m, GraphicsBios& graphics) : m_(m), graphics_(graphi
 
 BiosText::~BiosText() { m_.video().set_extension(&graphics_); }
 
-void BiosText::reset() {
+void BiosText::power_on() {
     clear();
-    graphics_.reset();
+    graphics_.power_on();
 }
 
 void BiosText::clear() {

@@ -33,7 +33,7 @@ class BiosText : public VideoExtension {
     BiosText& operator=(const BiosText&) = delete;
 
     bool handle(ServiceCall& call) override;
-    void reset() override;
+    void power_on() override;
 
     // The characters of a row (blanks where none was written), 80 of them.
     std::string row(int r) const;

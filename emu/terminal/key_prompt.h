@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "emu/keys.h"
-#include "emu/terminal/keymap.h"
+#include "emu/key_names.h"
+#include "emu/terminal/terminal_keys.h"
 
 namespace emu::terminal {
 

@@ -19,16 +19,16 @@
 #include "emu/bios/video.h"
 #include "emu/cli/cli.h"
 #include "emu/cp437.h"
+#include "emu/devices/keyboard_controller.h"
 #include "emu/devices/mouse_driver.h"
 #include "emu/devices/sound_card.h"
-#include "emu/keyboard.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
 #include "emu/terminal/key_prompt.h"
-#include "emu/terminal/keymap.h"
 #include "emu/terminal/layout.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
+#include "emu/terminal/terminal_keys.h"
 #include "emu/testpc.h"
 #include "emu/video/graphics_bios.h"
 
@@ -353,7 +353,7 @@ void Session::take_mouse() {
     std::vector<MEVENT> events;
     MEVENT ev{};
     while (events.size() < 64 && getmouse(&ev) == OK) events.push_back(ev);
-    auto* driver = m_.find_part<MouseDriver>();
+    auto* driver = m_.find_component<MouseDriver>();
     if (!driver) return;
     for (auto it = events.rbegin(); it != events.rend(); ++it) take_mouse_event(*driver, *it);
 }
@@ -370,7 +370,7 @@ void Session::take_mouse_event(MouseDriver& driver, const MEVENT& ev) {
     if (v.text_mode()) {
         const int cols = std::max(1, std::min(v.columns(), kColumns));
         x = col < cols ? col * 640 / cols : 639;
-    } else if (auto* g = m_.find_part<GraphicsBios>(); g && g->mode()) {
+    } else if (auto* g = m_.find_component<GraphicsBios>(); g && g->mode()) {
         y = row * g->mode()->height / kRows;
     }
     driver.move(x, y);
@@ -436,7 +436,7 @@ void Session::draw_text_screen() {
 }
 
 void Session::draw_graphics_screen() {
-    auto* g = m_.find_part<GraphicsBios>();
+    auto* g = m_.find_component<GraphicsBios>();
     const GraphicsMode* mode = g ? g->mode() : nullptr;
     std::array<std::string, kRows> lines;
     std::string title = "Graphics mode " + hex2(m_.video().mode());
@@ -511,7 +511,7 @@ void Session::draw_status() {
     put_text(status_row, 0, line, bar_attr, bar);
 
     if (mixer_row < 0) return;
-    if (auto* card = m_.find_part<SoundCard>())
+    if (auto* card = m_.find_component<SoundCard>())
         mixer_.update(card->mixer().regs(), wall_ms());
     else
         mixer_.no_card();
@@ -582,7 +582,7 @@ int Session::run() {
                   << "); give --step or --screen options to run without one\n";
         return 1;
     }
-    if (auto* g = m_.find_part<GraphicsBios>()) bios_text_ = std::make_unique<BiosText>(m_, *g);
+    if (auto* g = m_.find_component<GraphicsBios>()) bios_text_ = std::make_unique<BiosText>(m_, *g);
     m_.reset();
     t0_ = speed_t_ = Clock::now();
     v0_ = speed_v_ = m_.now();

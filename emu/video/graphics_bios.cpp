@@ -13,7 +13,7 @@ constexpr std::uint16_t kBdaPageStart = 0x4E;
 
 GraphicsBios::GraphicsBios(Machine& m, VgaDac& dac) : m_(m), dac_(dac), fb_(m.mem()) {}
 
-void GraphicsBios::reset() { fb_.set_mode(nullptr); }
+void GraphicsBios::power_on() { fb_.set_mode(nullptr); }
 
 // The data area is the truth about the mode: a text mode set by the text
 // BIOS ends the graphics mode here too.

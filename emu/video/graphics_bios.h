@@ -18,14 +18,15 @@ namespace emu {
 
 class VgaDac;
 
-// A part of the machine as well, so the machine owns it; its reset is the
-// extension's (the text BIOS calls it after its own mode set).
-class GraphicsBios : public VideoExtension, public Part {
+// A component of the machine as well, so the machine owns it; its power-on
+// is the extension's, which the text BIOS calls after its own mode set (it
+// has nothing to do at the machine's reset).
+class GraphicsBios : public VideoExtension, public Component {
   public:
     GraphicsBios(Machine& m, VgaDac& dac);
 
     bool handle(ServiceCall& call) override;
-    void reset() override;
+    void power_on() override;
 
     // The graphics mode in force (nullptr in the text modes).
     const GraphicsMode* mode();

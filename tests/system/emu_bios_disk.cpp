@@ -2,7 +2,7 @@
 // failures a test switches on.
 #include <gtest/gtest.h>
 
-#include "emu/keys.h"
+#include "emu/key_names.h"
 #include "emu_machine_asm.h"
 
 using namespace emutest;

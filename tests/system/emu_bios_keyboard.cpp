@@ -2,8 +2,8 @@
 // buffer, the shift state, and INT 16h.
 #include <gtest/gtest.h>
 
-#include "emu/bios/keyboard.h"
-#include "emu/keys.h"
+#include "emu/bios/keyboard_bios.h"
+#include "emu/key_names.h"
 #include "emu_machine_asm.h"
 
 using namespace emutest;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "emu/bios/keyboard.h"
+#include "emu/bios/keyboard_bios.h"
 #include "emu/dos/dos.h"
 #include "emu/testpc.h"
 

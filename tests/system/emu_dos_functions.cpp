@@ -235,7 +235,7 @@ TEST(DosFunctions, EveryWayOfEndingReturnsToTheShell) {
         p.pc().write_file("END.COM", std::string(c.code.begin(), c.code.end()));
         ASSERT_TRUE(p.pc().run("END")) << p.pc().fault_report();
         EXPECT_EQ(p.pc().exit_status("END"), c.status);
-        EXPECT_EQ(p.dos().current_psp(), p.pc().machine().find_part<emu::shell::Shell>()->psp());
+        EXPECT_EQ(p.dos().current_psp(), p.pc().machine().find_component<emu::shell::Shell>()->psp());
         EXPECT_EQ(p.dos().indos(), 1);  // back in the prompt's input call
     }
 }

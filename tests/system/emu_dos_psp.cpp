@@ -20,7 +20,7 @@ TEST_P(PspTest, AProgramGetsAFullPspItsEnvironmentAndAllFreeMemory) {
     pc.copy_program("EMUWAIT.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     auto* dos = emu::dos::find_dos(pc.machine());
-    auto* shell = pc.machine().find_part<emu::shell::Shell>();
+    auto* shell = pc.machine().find_component<emu::shell::Shell>();
     ASSERT_TRUE(pc.run("set TAMBREL=A220 I7 D1 T2"));
     pc.type("EMUWAIT /x hello");
     pc.press("Enter");
@@ -72,7 +72,7 @@ TEST(ShellVector, Int2EPointsAtTheShellsPspOrIntoRom) {
         o.dos.int2e_in_rom = rom;
         emu::TestPC pc(o);
         ASSERT_TRUE(pc.boot()) << pc.fault_report();
-        auto* shell = pc.machine().find_part<emu::shell::Shell>();
+        auto* shell = pc.machine().find_component<emu::shell::Shell>();
         EXPECT_EQ(pc.vector(0x2E).seg, rom ? emu::kRomSegment : shell->psp());
         // The shell is its own parent and its environment is the master.
         EXPECT_EQ(pc.word(shell->psp(), 0x16), shell->psp());

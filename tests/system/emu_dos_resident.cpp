@@ -50,7 +50,7 @@ TEST_P(ResidentTest, StaysResidentAndLeavesByTheTerminateAddress) {
     pc.copy_program("EMUTSR.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     auto* dos = emu::dos::find_dos(pc.machine());
-    auto* shell = pc.machine().find_part<emu::shell::Shell>();
+    auto* shell = pc.machine().find_component<emu::shell::Shell>();
     const auto before = chain(pc);
     const emu::FarPtr int08 = pc.vector(0x08), int2f = pc.vector(0x2F);
 

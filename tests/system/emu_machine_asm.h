@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "emu/bios/keyboard.h"
-#include "emu/keyboard.h"
+#include "emu/bios/keyboard_bios.h"
+#include "emu/devices/keyboard_controller.h"
 #include "emu/machine.h"
 
 namespace emutest {

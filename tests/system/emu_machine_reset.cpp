@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/bios/video.h"
-#include "emu/keys.h"
+#include "emu/key_names.h"
 #include "emu_machine_asm.h"
 
 using namespace emutest;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "emu/crt.h"
+#include "emu/devices/crt.h"
 #include "emu_machine_asm.h"
 
 using namespace emutest;

@@ -58,7 +58,7 @@ TEST(ShellCommands, SetChangesTheMasterEnvironmentInMemory) {
     emu::TestPC pc;
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     ASSERT_TRUE(pc.run("set TAMBREL=A240 I5 D1 T2"));
-    auto* sh = pc.machine().find_part<emu::shell::Shell>();
+    auto* sh = pc.machine().find_component<emu::shell::Shell>();
     ASSERT_NE(sh, nullptr);
     // The master environment is where INT 2Eh's segment leads: that PSP's
     // environment block, with its memory control block before it.
@@ -84,7 +84,7 @@ TEST(ShellCommands, SetRefusesWhatDoesNotFit) {
     std::string out = output_of(pc, "set TWO=" + big);
     EXPECT_NE(out.find("Out of environment space"), std::string::npos) << out;
     // The variable that did not fit is not there, the one before still is.
-    auto* sh = pc.machine().find_part<emu::shell::Shell>();
+    auto* sh = pc.machine().find_component<emu::shell::Shell>();
     std::vector<std::string> vars = sh->variables();
     EXPECT_NE(std::find(vars.begin(), vars.end(), "ONE=" + big), vars.end());
     EXPECT_EQ(std::find(vars.begin(), vars.end(), "TWO=" + big), vars.end());
@@ -112,7 +112,7 @@ TEST(ShellCommands, AutoexecRunsAtBootAndAgainAfterAReboot) {
     pc.write_file("AUTOEXEC.BAT", "@echo off\r\nset TAMBREL=A220 I7 D1 T2\r\necho booted %TAMBREL%\r\n");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     EXPECT_NE(pc.transcript().find("booted A220 I7 D1 T2\r\n"), std::string::npos) << pc.transcript();
-    auto* sh = pc.machine().find_part<emu::shell::Shell>();
+    auto* sh = pc.machine().find_component<emu::shell::Shell>();
     EXPECT_NE(std::find(sh->variables().begin(), sh->variables().end(), "TAMBREL=A220 I7 D1 T2"),
               sh->variables().end());
     std::size_t before = pc.transcript().size();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/bios/keyboard.h"
+#include "emu/bios/keyboard_bios.h"
 #include "emu/bios/video.h"
 #include "emu/testpc.h"
 

@@ -79,7 +79,7 @@ emu::MachineOptions on_dos(int major, int minor) {
     return o;
 }
 
-emu::dos::Dos& dos_of(SetupPC& s) { return *s.pc.machine().find_part<emu::dos::Dos>(); }
+emu::dos::Dos& dos_of(SetupPC& s) { return *s.pc.machine().find_component<emu::dos::Dos>(); }
 
 std::optional<std::uint8_t> attributes_of(SetupPC& s, const std::string& name) {
     emu::dos::DosFs& drive = *dos_of(s).drive_c();

@@ -170,7 +170,7 @@ TEST(SetAutoexec, OpenFailureOtherThanMissingCreatesNothing) {
         Setscr s(quiet_boot());
         s.pc.write_file("AUTOEXEC.BAT", before);
         ASSERT_TRUE(s.boot());
-        auto* dos = s.pc.machine().find_part<emu::dos::Dos>();
+        auto* dos = s.pc.machine().find_component<emu::dos::Dos>();
         ASSERT_NE(nullptr, dos);
         // The drive comes back as soon as the device error has been
         // answered with "fail": a file created after that would replace

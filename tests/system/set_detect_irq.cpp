@@ -3,7 +3,7 @@
 // come back exactly as they were.
 #include <gtest/gtest.h>
 
-#include "emu/pic.h"
+#include "emu/devices/pic.h"
 #include "tests/system/set_detect_support.h"
 
 using namespace set_detect;

@@ -24,7 +24,7 @@ emu::MachineOptions quiet_boot() {
     return o;
 }
 
-emu::dos::Dos& dos_of(SetupPC& s) { return *s.pc.machine().find_part<emu::dos::Dos>(); }
+emu::dos::Dos& dos_of(SetupPC& s) { return *s.pc.machine().find_component<emu::dos::Dos>(); }
 
 // The error box of the handler stands in the work area: title "Error",
 // the text on row 11, framed by the box.

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <random>
 
-#include "emu/keyboard.h"
+#include "emu/devices/keyboard_controller.h"
 #include "tests/system/mix_resident_support.h"
 #include "tests/system/stress_seeds.h"
 

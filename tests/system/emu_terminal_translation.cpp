@@ -11,15 +11,15 @@
 
 #include "emu/devices/devices.h"
 #include "emu/devices/mixer_chip.h"
-#include "emu/keys.h"
+#include "emu/key_names.h"
 #include "emu/machine.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
 #include "emu/terminal/key_prompt.h"
-#include "emu/terminal/keymap.h"
 #include "emu/terminal/layout.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
+#include "emu/terminal/terminal_keys.h"
 #include "emu/testpc.h"
 #include "emu/video/framebuffer.h"
 

@@ -1,4 +1,4 @@
-#include "emu/crt.h"
+#include "emu/devices/crt.h"
 
 #include "emu/machine.h"
 

@@ -19,7 +19,7 @@ constexpr std::uint8_t kShiftNum = 0x20;
 constexpr std::uint8_t kShiftCaps = 0x40;
 constexpr std::uint8_t kShiftInsert = 0x80;
 
-class KeyboardBios : public Part {
+class KeyboardBios : public Component {
   public:
     explicit KeyboardBios(Machine& m);
     void reset() override;

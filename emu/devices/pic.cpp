@@ -1,4 +1,4 @@
-#include "emu/pic.h"
+#include "emu/devices/pic.h"
 
 #include "emu/machine.h"
 

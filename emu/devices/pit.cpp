@@ -1,5 +1,6 @@
-#include "emu/pit.h"
+#include "emu/devices/pit.h"
 
+#include "emu/devices/irq_wires.h"
 #include "emu/machine.h"
 
 namespace emu {
@@ -43,7 +44,7 @@ void Pit::program(int ch) {
 }
 
 void Pit::tick() {
-    machine_.pic().pulse(0);
+    machine_.irq_wires().pulse(0);
     // Keep ticks on the exact grid from the programming moment.
     const Channel& c = ch_[0];
     ++periods_;

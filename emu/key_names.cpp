@@ -1,4 +1,4 @@
-#include "emu/keys.h"
+#include "emu/key_names.h"
 
 #include <cctype>
 #include <string>

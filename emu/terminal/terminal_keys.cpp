@@ -1,4 +1,4 @@
-#include "emu/terminal/keymap.h"
+#include "emu/terminal/terminal_keys.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "emu/bios/keyboard.h"
+#include "emu/bios/keyboard_bios.h"
 
 #include <cctype>
 #include <map>

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "emu/keys.h"
+#include "emu/key_names.h"
 
 namespace emu::terminal {
 

@@ -1,13 +1,16 @@
-#include "emu/keyboard.h"
+#include "emu/devices/keyboard_controller.h"
 
+#include "emu/devices/irq_wires.h"
+#include "emu/devices/pit.h"
 #include "emu/machine.h"
-#include "emu/pit.h"
 
 namespace emu {
 
 namespace {
 // A byte takes about a millisecond on the keyboard's serial line.
 constexpr Time kByteTime = 1 * kMillisecond;
+// Each byte in the output buffer is an edge on interrupt line 1.
+constexpr int kLine = 1;
 }  // namespace
 
 void KeyboardController::reset() {
@@ -31,10 +34,11 @@ void KeyboardController::send(const std::vector<std::uint8_t>& bytes) {
 // to carry it.
 void KeyboardController::try_deliver() {
     if (queue_.empty() || full_) return;
-    if (machine_.pic().in_service(0) & 0x02) return;
+    IrqWires& irq = machine_.irq_wires();
+    if (irq.in_service(kLine)) return;
     // A request still waiting to be taken holds the next byte back, unless
     // the line is masked and the program polls the controller instead.
-    if ((machine_.pic().requests(0) & 0x02) && !(machine_.pic().mask(0) & 0x02)) return;
+    if (irq.waiting(kLine)) return;
     Time now = machine_.now();
     if (last_delivery_ != 0 && now < last_delivery_ + kByteTime) {
         deliver_later();
@@ -44,8 +48,7 @@ void KeyboardController::try_deliver() {
     queue_.pop_front();
     full_ = true;
     last_delivery_ = now ? now : 1;
-    machine_.pic().lower(1);
-    machine_.pic().raise(1);
+    irq.pulse(kLine);
 }
 
 void KeyboardController::deliver_later() {
@@ -63,7 +66,6 @@ std::uint8_t KeyboardController::in8(std::uint16_t port) {
     switch (port) {
     case 0x60:
         full_ = false;
-        machine_.pic().lower(1);
         return data_;
     case 0x61: {
         std::uint8_t v = std::uint8_t(port61_ & 0x0F);
