@@ -317,32 +317,47 @@ soak_away_from_code:    .space 4096
         .globl  soak_failure, soak_where, soak_request_result, soak_requests_done
         .type   soak_rounds, @object
 soak_rounds:            .space 4
+        .size   soak_rounds, 4
         .type   soak_seen, @object
 soak_seen:              .space 4
+        .size   soak_seen, 4
         .type   soak_expected, @object
 soak_expected:          .space 4
+        .size   soak_expected, 4
         .type   soak_stop, @object
 soak_stop:              .space 2
+        .size   soak_stop, 2
         .type   soak_request, @object
 soak_request:           .space 2
+        .size   soak_request, 2
         .type   soak_running, @object
 soak_running:           .space 2
+        .size   soak_running, 2
         .type   soak_failure, @object
 soak_failure:           .space 2
+        .size   soak_failure, 2
         .type   soak_where, @object
 soak_where:             .space 2
+        .size   soak_where, 2
         .type   soak_request_result, @object
 soak_request_result:    .space 2
+        .size   soak_request_result, 2
         .type   soak_requests_done, @object
 soak_requests_done:     .space 2
+        .size   soak_requests_done, 2
         .balign 4
 soak_exp:               .space 52
 soak_flags:             .space 4
 soak_flags_masked:      .space 4
+        .size   soak_flags_masked, 4
 soak_seen_flags:        .space 4
+        .size   soak_seen_flags, 4
 soak_esp:               .space 4
+        .size   soak_esp, 4
 soak_caller_esp:        .space 4
+        .size   soak_caller_esp, 4
 soak_pattern_copy:      .space 4*PATTERN_WORDS
 soak_ss:                .space 2
+        .size   soak_ss, 2
 
         .section .note.GNU-stack,"",@progbits
