@@ -60,7 +60,8 @@ void Machine::assemble() {
     ports_.map(0x00, 16, dma);
     ports_.map(0x80, 16, dma);
     if (o.card.present) {
-        SoundCard* card = add_device(std::make_unique<SoundCard>(*this, o.card, irq_wires_, dma->controller()));
+        SoundCard* card =
+            add_device(std::make_unique<SoundCard>(*this, o.card, irq_wires_, dma->controller()));
         ports_.map(o.card.base, 16, card);
     }
     if (o.card.noise_irq >= 0)

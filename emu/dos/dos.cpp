@@ -242,10 +242,10 @@ Step Dos::run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body) {
         } catch (const CallEnded&) {
         }
     });
-    return drive(std::move(call));
+    return resume_fiber(std::move(call));
 }
 
-Step Dos::drive(std::shared_ptr<DosCall> call) {
+Step Dos::resume_fiber(std::shared_ptr<DosCall> call) {
     if (call->fiber_->resume()) {
         if (call->final_) return std::move(*call->final_);
         return Step::done();
@@ -253,7 +253,7 @@ Step Dos::drive(std::shared_ptr<DosCall> call) {
     Step s = std::move(call->request_);
     s.next = [call](ServiceCall& sc) {
         call->sc_ = &sc;
-        return drive(call);
+        return resume_fiber(call);
     };
     return s;
 }
@@ -273,16 +273,6 @@ Step Dos::int27(ServiceCall& sc) {
         set_current_psp(c.regs().cs);
         std::uint16_t paras = std::uint16_t((std::uint32_t(c.regs().dx) + 15) >> 4);
         terminate(c, 0, ExitKind::Resident, paras);
-    });
-}
-
-Step Dos::int21(ServiceCall& sc) {
-    DosCall direct(*this, &sc);
-    if (quick(direct)) return Step::done();
-    return run_fibered(sc, [this](DosCall& c) {
-        enter(c);
-        dispatch(c);
-        leave(c);
     });
 }
 
@@ -308,243 +298,12 @@ void Dos::leave(DosCall& c) {
     m_.wr8(kDosSegment, indos_offset(), std::uint8_t(indos() - 1));
 }
 
-// Functions that never need the guest and do not count as being inside DOS
-// for long enough for anyone to see it.
-bool Dos::quick(DosCall& c) {
-    Regs& r = c.regs();
-    ServiceCall& sc = c.service();
-    switch (r.ah) {
-    case 0x19:  // current drive
-        r.al = m_.rd8(kDosSegment, kSda + sda::kCurrentDrive);
-        return true;
-    case 0x0E:  // select drive: only C: is there
-        if (r.dl == 2) m_.wr8(kDosSegment, kSda + sda::kCurrentDrive, 2);
-        r.al = major_ >= 3 ? 5 : 3;
-        return true;
-    case 0x1A:
-        set_dta(FarPtr{r.dx, r.ds});
-        return true;
-    case 0x2F: {
-        FarPtr d = dta();
-        r.es = d.seg;
-        r.bx = d.off;
-        return true;
-    }
-    case 0x25:
-        m_.set_vector(r.al, FarPtr{r.dx, r.ds});
-        return true;
-    case 0x35: {
-        FarPtr v = m_.vector(r.al);
-        r.es = v.seg;
-        r.bx = v.off;
-        return true;
-    }
-    case 0x2A: {
-        int y, mo, d, wd;
-        date_today(&y, &mo, &d, &wd);
-        r.cx = std::uint16_t(y);
-        r.dh = std::uint8_t(mo);
-        r.dl = std::uint8_t(d);
-        r.al = std::uint8_t(wd);
-        return true;
-    }
-    case 0x2C:
-        time_of_day(&r.ch, &r.cl, &r.dh, &r.dl);
-        return true;
-    case 0x30:
-        r.al = std::uint8_t(major_);
-        r.ah = std::uint8_t(minor_);
-        r.bx = 0xFF00;  // OEM FFh, no serial number
-        r.cx = 0;
-        return true;
-    case 0x33:  // Ctrl-Break checking
-        if (r.al == 0x00) {
-            r.dl = m_.rd8(kDosSegment, kSda + sda::kBreakFlag);
-        } else if (r.al == 0x01) {
-            m_.wr8(kDosSegment, kSda + sda::kBreakFlag, r.dl & 1);
-        } else if (r.al == 0x05 && major_ >= 4) {
-            r.dl = 3;  // booted from C:
-        } else {
-            r.al = 0xFF;
-        }
-        return true;
-    case 0x34:
-        r.es = kDosSegment;
-        r.bx = indos_offset();
-        return true;
-    case 0x50:
-        set_current_psp(r.bx);
-        return true;
-    case 0x51:
-        r.bx = current_psp();
-        return true;
-    case 0x62:
-        if (major_ < 3) return false;
-        r.bx = current_psp();
-        return true;
-    case 0x59:
-        if (major_ < 3) return false;
-        r.ax = extended_error();
-        r.bh = m_.rd8(kDosSegment, kSda + sda::kErrorClass);
-        r.bl = m_.rd8(kDosSegment, kSda + sda::kErrorAction);
-        r.ch = m_.rd8(kDosSegment, kSda + sda::kErrorLocus);
-        r.di = m_.rd16(kDosSegment, kSda + sda::kErrorPointer);
-        r.es = m_.rd16(kDosSegment, kSda + sda::kErrorPointer + 2);
-        return true;
-    case 0x5D:
-        if (!at_least(3, 10)) return false;
-        if (r.al == 0x06) {
-            r.ds = kDosSegment;
-            r.si = kSda;
-            r.cx = kSdaSwapInDos;
-            r.dx = kSdaSwapAlways;
-            sc.set_carry(false);
-            return true;
-        }
-        if (r.al == 0x0A) {
-            // DS:DX: AX, BX, CX, DX, SI, DI, DS, ES, reserved, computer, process.
-            std::uint16_t s = r.ds, o = r.dx;
-            m_.wr16(kDosSegment, kSda + sda::kErrorCode, m_.rd16(s, o));
-            m_.wr8(kDosSegment, kSda + sda::kErrorAction, m_.rd8(s, std::uint16_t(o + 2)));
-            m_.wr8(kDosSegment, kSda + sda::kErrorClass, m_.rd8(s, std::uint16_t(o + 3)));
-            m_.wr8(kDosSegment, kSda + sda::kErrorLocus, m_.rd8(s, std::uint16_t(o + 5)));
-            m_.wr16(kDosSegment, kSda + sda::kErrorPointer, m_.rd16(s, std::uint16_t(o + 0x0A)));
-            m_.wr16(kDosSegment, kSda + sda::kErrorPointer + 2, m_.rd16(s, std::uint16_t(o + 0x0E)));
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
-void Dos::dispatch(DosCall& c) {
-    Regs& r = c.regs();
-    switch (r.ah) {
-    case 0x00:
-        terminate(c, 0, ExitKind::Normal);
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x06:
-    case 0x07:
-    case 0x08:
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-        console_function(c);
-        return;
-    case 0x31: {
-        std::uint16_t keep = r.dx < 6 ? 6 : r.dx;
-        terminate(c, r.al, ExitKind::Resident, keep);
-    }
-    case 0x4C:
-        terminate(c, r.al, ExitKind::Normal);
-    case 0x4D: {
-        std::uint16_t rc = m_.rd16(kDosSegment, kSda + sda::kReturnCode);
-        r.ax = rc;
-        m_.wr16(kDosSegment, kSda + sda::kReturnCode, 0);
-        c.ok();
-        return;
-    }
-    case 0x4B:
-        exec(c);
-        return;
-    case 0x48:
-    case 0x49:
-    case 0x4A:
-        memory_function(c);
-        return;
-    case 0x3C:
-    case 0x3D:
-    case 0x3E:
-    case 0x3F:
-    case 0x40:
-    case 0x41:
-    case 0x42:
-    case 0x43:
-    case 0x36:
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
-    case 0x44:
-    case 0x45:
-    case 0x46:
-    case 0x47:
-    case 0x4E:
-    case 0x4F:
-    case 0x56:
-    case 0x57:
-        file_function(c);
-        return;
-    case 0x5B:
-        if (major_ >= 3) {
-            file_function(c);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    // Not a function of this version: DOS answers AL = 0 and changes nothing
-    // else. One this version has but this machine does not offer fails
-    // plainly, so that a program can tell.
-    if (r.ah <= last_function()) {
-        c.fail(err::kInvalidFunction);
-        return;
-    }
-    r.al = 0;
-}
-
 std::uint8_t Dos::last_function() const {
     if (major_ < 3) return 0x57;
     if (!at_least(3, 10)) return 0x5C;
     if (!at_least(3, 30)) return 0x62;
     if (major_ < 5) return 0x68;
     return 0x6C;
-}
-
-void Dos::memory_function(DosCall& c) {
-    Regs& r = c.regs();
-    std::uint16_t error = 0, largest = 0;
-    switch (r.ah) {
-    case 0x48: {
-        std::uint16_t seg = mcb_.allocate(r.bx, current_psp(), &error, &largest);
-        if (error) {
-            c.fail(error);
-            r.bx = largest;
-            return;
-        }
-        if (major_ >= 4) {
-            // Blocks a program asks for carry its name, as its own block does.
-            std::string name = program_name(current_psp());
-            mcb_.set_name(seg, name.substr(0, name.find('.')));
-        }
-        r.ax = seg;
-        c.ok();
-        return;
-    }
-    case 0x49:
-        error = mcb_.release(r.es);
-        if (error) {
-            c.fail(error);
-            return;
-        }
-        c.ok();
-        return;
-    case 0x4A:
-        error = mcb_.resize(r.es, r.bx, &largest);
-        if (error) {
-            c.fail(error);
-            if (error == err::kInsufficientMemory) r.bx = largest;
-            return;
-        }
-        c.ok();
-        return;
-    }
 }
 
 void Dos::date_today(int* y, int* mo, int* d, int* wd) {

@@ -5,6 +5,7 @@
 // extended error), the memory control block chain, PSPs and environments.
 // Drive C: is a host folder (dos_fs.h).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -179,11 +180,85 @@ class Dos : public Component {
     Step int21(ServiceCall& sc);
     Step int27(ServiceCall& sc);
     Step run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body);
-    static Step drive(std::shared_ptr<DosCall> call);
-    void dispatch(DosCall& c);  // inside a fiber
-    bool quick(DosCall& c);     // functions that need no fiber; true when handled
-    void enter(DosCall& c);     // InDOS up, caller's frame saved as DOS saves it
+    // Runs the call's fiber on until it ends (the call's last step) or asks
+    // for the guest (a step that comes back here when the guest is done).
+    static Step resume_fiber(std::shared_ptr<DosCall> call);
+    void enter(DosCall& c);  // InDOS up, caller's frame saved as DOS saves it
     void leave(DosCall& c);
+
+    // ---- INT 21h: one handler per function, in a table indexed by AH ----------
+    // A quick handler serves a call at once, without a fiber and without
+    // counting as inside DOS; it may decline (false), and the call then goes
+    // the long way. A serving handler runs in a fiber, between enter and
+    // leave. Functions of later versions than this one are not offered.
+    struct Function {
+        bool (Dos::*quick)(DosCall&) = nullptr;
+        void (Dos::*serve)(DosCall&) = nullptr;
+        std::uint8_t major = 2, minor = 0;  // the first version that has it
+    };
+    static const Function& function(std::uint8_t ah);
+    static std::array<Function, 256> make_function_table();  // dos_functions.cpp
+    void fn_not_offered(DosCall& c);
+
+    // Answered at once (dos_functions.cpp).
+    bool fn_select_drive(DosCall& c);    // 0Eh
+    bool fn_current_drive(DosCall& c);   // 19h
+    bool fn_set_dta(DosCall& c);         // 1Ah
+    bool fn_set_vector(DosCall& c);      // 25h
+    bool fn_date(DosCall& c);            // 2Ah
+    bool fn_time(DosCall& c);            // 2Ch
+    bool fn_get_dta(DosCall& c);         // 2Fh
+    bool fn_version(DosCall& c);         // 30h
+    bool fn_break_check(DosCall& c);     // 33h
+    bool fn_indos_address(DosCall& c);   // 34h
+    bool fn_get_vector(DosCall& c);      // 35h
+    bool fn_set_psp(DosCall& c);         // 50h
+    bool fn_get_psp(DosCall& c);         // 51h, 62h
+    bool fn_extended_error(DosCall& c);  // 59h
+    bool fn_server_call(DosCall& c);     // 5Dh
+    // Programs and memory (dos_functions.cpp).
+    void fn_terminate(DosCall& c);      // 00h
+    void fn_keep_resident(DosCall& c);  // 31h
+    void fn_allocate(DosCall& c);       // 48h
+    void fn_release(DosCall& c);        // 49h
+    void fn_resize(DosCall& c);         // 4Ah
+    void fn_exec(DosCall& c);           // 4Bh
+    void fn_exit(DosCall& c);           // 4Ch
+    void fn_return_code(DosCall& c);    // 4Dh
+    // The console (dos_console.cpp).
+    void fn_read_char_echo(DosCall& c);         // 01h
+    void fn_write_char(DosCall& c);             // 02h
+    void fn_aux_input(DosCall& c);              // 03h
+    void fn_aux_or_printer_output(DosCall& c);  // 04h, 05h
+    void fn_direct_console(DosCall& c);         // 06h
+    void fn_read_char_raw(DosCall& c);          // 07h
+    void fn_read_char(DosCall& c);              // 08h
+    void fn_write_string(DosCall& c);           // 09h
+    void fn_read_line(DosCall& c);              // 0Ah
+    void fn_input_status(DosCall& c);           // 0Bh
+    void fn_flush_then_input(DosCall& c);       // 0Ch
+    // Files and directories (dos_files.cpp).
+    void fn_free_space(DosCall& c);              // 36h
+    void fn_make_directory(DosCall& c);          // 39h
+    void fn_remove_directory(DosCall& c);        // 3Ah
+    void fn_change_directory(DosCall& c);        // 3Bh
+    void fn_create(DosCall& c);                  // 3Ch
+    void fn_open(DosCall& c);                    // 3Dh
+    void fn_close(DosCall& c);                   // 3Eh
+    void fn_read(DosCall& c);                    // 3Fh
+    void fn_write(DosCall& c);                   // 40h
+    void fn_delete(DosCall& c);                  // 41h
+    void fn_seek(DosCall& c);                    // 42h
+    void fn_attributes(DosCall& c);              // 43h
+    void fn_device_control(DosCall& c);          // 44h
+    void fn_duplicate_handle(DosCall& c);        // 45h
+    void fn_force_duplicate_handle(DosCall& c);  // 46h
+    void fn_current_directory(DosCall& c);       // 47h
+    void fn_find_first(DosCall& c);              // 4Eh
+    void fn_find_next(DosCall& c);               // 4Fh
+    void fn_rename(DosCall& c);                  // 56h
+    void fn_file_time(DosCall& c);               // 57h
+    void fn_create_new(DosCall& c);              // 5Bh
 
     // Console and character devices (dos_console.cpp).
     std::uint16_t key_wait(DosCall& c, bool idle_calls);  // INT 16h, with INT 28h while waiting
@@ -193,12 +268,12 @@ class Dos : public Component {
     std::string con_edit_line(DosCall& c, std::size_t max);
     void con_write(DosCall& c, const std::uint8_t* p, std::size_t n);
     void control_c(DosCall& c);
-    void console_function(DosCall& c);
     std::uint16_t device_read(DosCall& c, Device d, std::uint16_t seg, std::uint16_t off, std::uint16_t n);
     std::uint16_t device_write(DosCall& c, Device d, std::uint16_t seg, std::uint16_t off, std::uint16_t n);
 
     // Files (dos_files.cpp).
-    void file_function(DosCall& c);
+    void create(DosCall& c, bool only_new);
+    void make_or_remove_directory(DosCall& c, bool make);
     Resolved resolve(DosCall& c, std::uint16_t seg, std::uint16_t off, bool wild = false);
     int alloc_sft();
     int sft_of_handle(std::uint16_t handle);
@@ -214,8 +289,6 @@ class Dos : public Component {
     // (`ignored` is set when the handler answered ignore).
     std::uint16_t disk_access(DosCall& c, bool write, std::uint8_t area, bool* ignored = nullptr);
     CritAction critical_error(DosCall& c, std::uint8_t flags, std::uint8_t drive, std::uint8_t code);
-    void find_first(DosCall& c);
-    void find_next(DosCall& c);
     bool find_from(DosCall& c, FarPtr dta, std::uint16_t dir_id, std::uint16_t index, const FcbName& pattern,
                    std::uint8_t attrs);
 
@@ -225,8 +298,7 @@ class Dos : public Component {
     std::uint16_t copy_environment(std::uint16_t from_env, const std::string& program_path,
                                    std::uint16_t owner, std::uint16_t* error);
 
-    // Memory functions and the like (dos.cpp).
-    void memory_function(DosCall& c);
+    // The clock (dos.cpp).
     std::uint8_t last_function() const;  // the highest INT 21h function of this version
     void time_of_day(std::uint8_t* h, std::uint8_t* m, std::uint8_t* s, std::uint8_t* hs);
     void date_today(int* y, int* mo, int* d, int* wd);

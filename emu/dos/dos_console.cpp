@@ -176,85 +176,89 @@ void Dos::con_read_line(DosCall& c, std::uint16_t seg, std::uint16_t off) {
     m_.wr8(seg, std::uint16_t(off + 2 + line.size()), kReturn);
 }
 
-void Dos::console_function(DosCall& c) {
+// ---- the console functions, one handler each (the table is in dos_functions.cpp)
+
+// 01h: a character from the keyboard, echoed; Ctrl-C breaks.
+void Dos::fn_read_char_echo(DosCall& c) { c.regs().al = con_read_char(c, true, true); }
+
+// 02h: a character to the screen.
+void Dos::fn_write_char(DosCall& c) { con_out(c, c.regs().dl); }
+
+// 03h: a character from AUX; no serial device is behind it.
+void Dos::fn_aux_input(DosCall& c) { c.regs().al = 0x1A; }
+
+// 04h and 05h: a character to AUX or PRN; nothing is attached to them.
+void Dos::fn_aux_or_printer_output(DosCall&) {}
+
+// 06h: direct console output, or (DL = FFh) input without waiting.
+void Dos::fn_direct_console(DosCall& c) {
     Regs& r = c.regs();
     ServiceCall& sc = c.service();
-    switch (r.ah) {
-    case 0x01:
-        r.al = con_read_char(c, true, true);
-        return;
-    case 0x02:
+    if (r.dl != 0xFF) {
         con_out(c, r.dl);
         return;
-    case 0x03:  // no serial device behind AUX
-        r.al = 0x1A;
-        return;
-    case 0x04:
-    case 0x05:  // nothing is attached to AUX and PRN
-        return;
-    case 0x06:
-        if (r.dl != 0xFF) {
-            con_out(c, r.dl);
-            return;
-        }
-        if (!pending_scan_ && !key_poll(c)) {
-            r.al = 0;
-            sc.set_zero(true);
-            return;
-        }
-        sc.set_zero(false);
-        r.al = con_read_char(c, false, false);
-        return;
-    case 0x07:
-        r.al = con_read_char(c, false, false);
-        return;
-    case 0x08:
-        r.al = con_read_char(c, false, true);
-        return;
-    case 0x09: {
-        std::uint16_t off = r.dx;
-        for (int n = 0; n < 0x10000; ++n) {
-            std::uint8_t ch = m_.rd8(r.ds, off++);
-            if (ch == '$') break;
-            con_out(c, ch);
-        }
+    }
+    if (!pending_scan_ && !key_poll(c)) {
+        r.al = 0;
+        sc.set_zero(true);
         return;
     }
-    case 0x0A:
-        con_read_line(c, r.ds, r.dx);
-        return;
-    case 0x0B: {
-        if (pending_scan_) {
-            r.al = 0xFF;
-            return;
-        }
-        auto key = key_poll(c);
-        if (key && (*key == 0x0000 || (*key & 0xFF) == kCtrlC)) {
-            Regs k = c.regs();
-            k.ah = 0x00;
-            c.guest_int(0x16, k);
-            control_c(c);
-            key = key_poll(c);
-        }
-        r.al = key ? 0xFF : 0x00;
+    sc.set_zero(false);
+    r.al = con_read_char(c, false, false);
+}
+
+// 07h: a character from the keyboard, no echo, no Ctrl-C check.
+void Dos::fn_read_char_raw(DosCall& c) { c.regs().al = con_read_char(c, false, false); }
+
+// 08h: a character from the keyboard, no echo; Ctrl-C breaks.
+void Dos::fn_read_char(DosCall& c) { c.regs().al = con_read_char(c, false, true); }
+
+// 09h: the string at DS:DX, up to '$', to the screen.
+void Dos::fn_write_string(DosCall& c) {
+    Regs& r = c.regs();
+    std::uint16_t off = r.dx;
+    for (int n = 0; n < 0x10000; ++n) {
+        std::uint8_t ch = m_.rd8(r.ds, off++);
+        if (ch == '$') break;
+        con_out(c, ch);
+    }
+}
+
+// 0Ah: buffered input of a line into the buffer at DS:DX.
+void Dos::fn_read_line(DosCall& c) { con_read_line(c, c.regs().ds, c.regs().dx); }
+
+// 0Bh: is a key waiting? Ctrl-C breaks.
+void Dos::fn_input_status(DosCall& c) {
+    Regs& r = c.regs();
+    if (pending_scan_) {
+        r.al = 0xFF;
         return;
     }
-    case 0x0C: {
-        // Empty the type-ahead, then the input function in AL.
-        pending_scan_.reset();
-        while (key_poll(c)) {
-            Regs k = c.regs();
-            k.ah = 0x00;
-            c.guest_int(0x16, k);
-        }
-        std::uint8_t fn = r.al;
-        if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {
-            r.ah = fn;
-            console_function(c);
-            r.ah = 0x0C;
-        }
-        return;
+    auto key = key_poll(c);
+    if (key && (*key == 0x0000 || (*key & 0xFF) == kCtrlC)) {
+        Regs k = c.regs();
+        k.ah = 0x00;
+        c.guest_int(0x16, k);
+        control_c(c);
+        key = key_poll(c);
     }
+    r.al = key ? 0xFF : 0x00;
+}
+
+// 0Ch: empty the type-ahead, then the input function in AL.
+void Dos::fn_flush_then_input(DosCall& c) {
+    Regs& r = c.regs();
+    pending_scan_.reset();
+    while (key_poll(c)) {
+        Regs k = c.regs();
+        k.ah = 0x00;
+        c.guest_int(0x16, k);
+    }
+    std::uint8_t fn = r.al;
+    if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {
+        r.ah = fn;
+        (this->*function(fn).serve)(c);
+        r.ah = 0x0C;
     }
 }
 

@@ -265,354 +265,405 @@ std::uint16_t Dos::disk_access(DosCall& c, bool write, std::uint8_t area, bool* 
     }
 }
 
-// ---- the file functions ----------------------------------------------------------
+// ---- the file functions, one handler each (the table is in dos_functions.cpp)
 
-void Dos::file_function(DosCall& c) {
+// 3Ch and 5Bh: create a file (5Bh only when there is none of that name).
+void Dos::create(DosCall& c, bool only_new) {
     Regs& r = c.regs();
-    switch (r.ah) {
-    case 0x3C:
-    case 0x5B: {  // create, create new
-        Resolved p = resolve(c, r.ds, r.dx);
-        if (p.error) return c.fail(p.error);
-        std::uint8_t want = r.cl;
-        if (p.device == Device::None) {
-            if (want & (attr::kDirectory | attr::kVolume)) return c.fail(err::kAccessDenied);
-            if (p.exists && r.ah == 0x5B) return c.fail(err::kFileExists);
-            if (p.exists && (p.is_dir || (fs_->attributes(p) & attr::kReadOnly)))
-                return c.fail(err::kAccessDenied);
-            if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        }
-        int sft = alloc_sft();
-        if (sft < 0) return c.fail(err::kTooManyOpenFiles);
-        if (p.device != Device::None) {
-            sft_[sft].device = p.device;
-            sft_[sft].mode = 2;
-        } else {
-            // Only the file the lookup found is ever truncated; a new name
-            // never takes the place of a file that came meanwhile.
-            int how = p.exists ? O_TRUNC : O_CREAT | O_EXCL;
-            int fd = ::open(p.host.c_str(), O_RDWR | how | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0) return c.fail(err::kAccessDenied);
-            // A new file has the attributes asked for, and the archive bit.
-            fs_->forget(p.host);
-            std::uint8_t bits = std::uint8_t((want & 0x07) | attr::kArchive);
-            if (bits != attr::kArchive) {
-                Resolved now = fs_->resolve(p.dos_path(), "\\");
-                fs_->set_attributes(now, bits);
-            }
-            OpenFile& f = sft_[sft];
-            f.fd = fd;
-            f.host = p.host;
-            f.dos_path = p.dos_path();
-            f.mode = 2;
-            f.written = true;
-        }
-        return hand_out(c, sft);
-    }
-    case 0x3D: {  // open
-        std::uint8_t mode = major_ >= 3 ? r.al : std::uint8_t(r.al & 0x07);
-        std::uint8_t access = mode & 0x07;
-        if (access > 2) return c.fail(err::kInvalidAccessCode);
-        Resolved p = resolve(c, r.ds, r.dx);
-        if (p.error) return c.fail(p.error);
-        if (p.device == Device::None) {
-            if (!p.exists) return c.fail(err::kFileNotFound);
-            if (p.is_dir) return c.fail(err::kAccessDenied);
-            if (access != 0 && (fs_->attributes(p) & attr::kReadOnly)) return c.fail(err::kAccessDenied);
-            if (std::uint16_t e = disk_access(c, false, kAreaDirectory)) return c.fail(e);
-        }
-        int sft = alloc_sft();
-        if (sft < 0) return c.fail(err::kTooManyOpenFiles);
-        if (p.device != Device::None) {
-            sft_[sft].device = p.device;
-            sft_[sft].mode = mode;
-        } else {
-            int flags = (access == 0 ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_CLOEXEC;
-            int fd = ::open(p.host.c_str(), flags);
-            if (fd < 0) return c.fail(err::kAccessDenied);
-            OpenFile& f = sft_[sft];
-            f.fd = fd;
-            f.host = p.host;
-            f.dos_path = p.dos_path();
-            f.mode = mode;
-        }
-        return hand_out(c, sft);
-    }
-    case 0x3E: {  // close
-        int sft = sft_of_handle(r.bx);
-        if (sft < 0) return c.fail(err::kInvalidHandle);
-        if (sft_[sft].written && sft_[sft].refs == 1) {
-            if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        }
-        std::uint16_t size = 0;
-        FarPtr jft = jft_of(m_, major_, current_psp(), &size);
-        m_.wr8(jft.seg, std::uint16_t(jft.off + r.bx), kNoFile);
-        close_sft(sft);
-        return c.ok();
-    }
-    case 0x3F: {  // read
-        int sft = sft_of_handle(r.bx);
-        if (sft < 0) return c.fail(err::kInvalidHandle);
-        OpenFile& f = sft_[sft];
-        if ((f.mode & 7) == 1) return c.fail(err::kAccessDenied);
-        if (f.device != Device::None) {
-            r.ax = device_read(c, f.device, r.ds, r.dx, r.cx);
-            return c.ok();
-        }
-        if (std::uint16_t e = disk_access(c, false, kAreaData)) return c.fail(e);
-        OpenFile& g = sft_[sft];  // the handler may have run programs; look again
-        std::vector<std::uint8_t> buf(r.cx);
-        ssize_t n = r.cx ? ::pread(g.fd, buf.data(), buf.size(), g.pos) : 0;
-        if (n < 0) return c.fail(err::kAccessDenied);
-        m_.write_linear(linear(r.ds, r.dx), buf.data(), std::size_t(n));
-        g.pos += std::uint32_t(n);
-        r.ax = std::uint16_t(n);
-        return c.ok();
-    }
-    case 0x40: {  // write
-        int sft = sft_of_handle(r.bx);
-        if (sft < 0) return c.fail(err::kInvalidHandle);
-        OpenFile& f = sft_[sft];
-        if ((f.mode & 7) == 0) return c.fail(err::kAccessDenied);
-        if (f.device != Device::None) {
-            r.ax = device_write(c, f.device, r.ds, r.dx, r.cx);
-            return c.ok();
-        }
-        if (std::uint16_t e = disk_access(c, true, kAreaData)) return c.fail(e);
-        OpenFile& g = sft_[sft];
-        g.written = true;
-        if (r.cx == 0) {
-            // A write of nothing sets the file's length to the position.
-            if (::ftruncate(g.fd, off_t(g.pos)) != 0) return c.fail(err::kAccessDenied);
-            r.ax = 0;
-            return c.ok();
-        }
-        std::uint32_t n = r.cx;
-        if (space_left_ >= 0 && std::int64_t(n) > space_left_) n = std::uint32_t(space_left_);  // disk full
-        std::vector<std::uint8_t> buf(n);
-        m_.read_linear(linear(r.ds, r.dx), buf.data(), n);
-        ssize_t w = n ? ::pwrite(g.fd, buf.data(), n, g.pos) : 0;
-        if (w < 0) return c.fail(err::kAccessDenied);
-        if (space_left_ >= 0) space_left_ -= w;
-        g.pos += std::uint32_t(w);
-        r.ax = std::uint16_t(w);
-        return c.ok();
-    }
-    case 0x41: {  // delete
-        Resolved p = resolve(c, r.ds, r.dx);
-        if (p.error) return c.fail(p.error);
-        if (p.device != Device::None) return c.fail(err::kAccessDenied);
-        if (!p.exists) return c.fail(err::kFileNotFound);
-        if (p.is_dir || (fs_->attributes(p) & attr::kReadOnly)) return c.fail(err::kAccessDenied);
+    Resolved p = resolve(c, r.ds, r.dx);
+    if (p.error) return c.fail(p.error);
+    std::uint8_t want = r.cl;
+    if (p.device == Device::None) {
+        if (want & (attr::kDirectory | attr::kVolume)) return c.fail(err::kAccessDenied);
+        if (p.exists && only_new) return c.fail(err::kFileExists);
+        if (p.exists && (p.is_dir || (fs_->attributes(p) & attr::kReadOnly)))
+            return c.fail(err::kAccessDenied);
         if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        if (::unlink(p.host.c_str()) != 0) return c.fail(err::kAccessDenied);
+    }
+    int sft = alloc_sft();
+    if (sft < 0) return c.fail(err::kTooManyOpenFiles);
+    if (p.device != Device::None) {
+        sft_[sft].device = p.device;
+        sft_[sft].mode = 2;
+    } else {
+        // Only the file the lookup found is ever truncated; a new name
+        // never takes the place of a file that came meanwhile.
+        int how = p.exists ? O_TRUNC : O_CREAT | O_EXCL;
+        int fd = ::open(p.host.c_str(), O_RDWR | how | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return c.fail(err::kAccessDenied);
+        // A new file has the attributes asked for, and the archive bit.
         fs_->forget(p.host);
+        std::uint8_t bits = std::uint8_t((want & 0x07) | attr::kArchive);
+        if (bits != attr::kArchive) {
+            Resolved now = fs_->resolve(p.dos_path(), "\\");
+            fs_->set_attributes(now, bits);
+        }
+        OpenFile& f = sft_[sft];
+        f.fd = fd;
+        f.host = p.host;
+        f.dos_path = p.dos_path();
+        f.mode = 2;
+        f.written = true;
+    }
+    return hand_out(c, sft);
+}
+
+// 3Ch: create a file, or empty the one there.
+void Dos::fn_create(DosCall& c) { create(c, false); }
+
+// 5Bh: create a new file; one of that name is an error.
+void Dos::fn_create_new(DosCall& c) { create(c, true); }
+
+// 3Dh: open a file or device.
+void Dos::fn_open(DosCall& c) {
+    Regs& r = c.regs();
+    std::uint8_t mode = major_ >= 3 ? r.al : std::uint8_t(r.al & 0x07);
+    std::uint8_t access = mode & 0x07;
+    if (access > 2) return c.fail(err::kInvalidAccessCode);
+    Resolved p = resolve(c, r.ds, r.dx);
+    if (p.error) return c.fail(p.error);
+    if (p.device == Device::None) {
+        if (!p.exists) return c.fail(err::kFileNotFound);
+        if (p.is_dir) return c.fail(err::kAccessDenied);
+        if (access != 0 && (fs_->attributes(p) & attr::kReadOnly)) return c.fail(err::kAccessDenied);
+        if (std::uint16_t e = disk_access(c, false, kAreaDirectory)) return c.fail(e);
+    }
+    int sft = alloc_sft();
+    if (sft < 0) return c.fail(err::kTooManyOpenFiles);
+    if (p.device != Device::None) {
+        sft_[sft].device = p.device;
+        sft_[sft].mode = mode;
+    } else {
+        int flags = (access == 0 ? O_RDONLY : O_RDWR) | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::open(p.host.c_str(), flags);
+        if (fd < 0) return c.fail(err::kAccessDenied);
+        OpenFile& f = sft_[sft];
+        f.fd = fd;
+        f.host = p.host;
+        f.dos_path = p.dos_path();
+        f.mode = mode;
+    }
+    return hand_out(c, sft);
+}
+
+// 3Eh: close a handle.
+void Dos::fn_close(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    if (sft_[sft].written && sft_[sft].refs == 1) {
+        if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
+    }
+    std::uint16_t size = 0;
+    FarPtr jft = jft_of(m_, major_, current_psp(), &size);
+    m_.wr8(jft.seg, std::uint16_t(jft.off + r.bx), kNoFile);
+    close_sft(sft);
+    return c.ok();
+}
+
+// 3Fh: read from a handle.
+void Dos::fn_read(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    OpenFile& f = sft_[sft];
+    if ((f.mode & 7) == 1) return c.fail(err::kAccessDenied);
+    if (f.device != Device::None) {
+        r.ax = device_read(c, f.device, r.ds, r.dx, r.cx);
         return c.ok();
     }
-    case 0x42: {  // seek
+    if (std::uint16_t e = disk_access(c, false, kAreaData)) return c.fail(e);
+    OpenFile& g = sft_[sft];  // the handler may have run programs; look again
+    std::vector<std::uint8_t> buf(r.cx);
+    ssize_t n = r.cx ? ::pread(g.fd, buf.data(), buf.size(), g.pos) : 0;
+    if (n < 0) return c.fail(err::kAccessDenied);
+    m_.write_linear(linear(r.ds, r.dx), buf.data(), std::size_t(n));
+    g.pos += std::uint32_t(n);
+    r.ax = std::uint16_t(n);
+    return c.ok();
+}
+
+// 40h: write to a handle.
+void Dos::fn_write(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    OpenFile& f = sft_[sft];
+    if ((f.mode & 7) == 0) return c.fail(err::kAccessDenied);
+    if (f.device != Device::None) {
+        r.ax = device_write(c, f.device, r.ds, r.dx, r.cx);
+        return c.ok();
+    }
+    if (std::uint16_t e = disk_access(c, true, kAreaData)) return c.fail(e);
+    OpenFile& g = sft_[sft];
+    g.written = true;
+    if (r.cx == 0) {
+        // A write of nothing sets the file's length to the position.
+        if (::ftruncate(g.fd, off_t(g.pos)) != 0) return c.fail(err::kAccessDenied);
+        r.ax = 0;
+        return c.ok();
+    }
+    std::uint32_t n = r.cx;
+    if (space_left_ >= 0 && std::int64_t(n) > space_left_) n = std::uint32_t(space_left_);  // disk full
+    std::vector<std::uint8_t> buf(n);
+    m_.read_linear(linear(r.ds, r.dx), buf.data(), n);
+    ssize_t w = n ? ::pwrite(g.fd, buf.data(), n, g.pos) : 0;
+    if (w < 0) return c.fail(err::kAccessDenied);
+    if (space_left_ >= 0) space_left_ -= w;
+    g.pos += std::uint32_t(w);
+    r.ax = std::uint16_t(w);
+    return c.ok();
+}
+
+// 41h: delete a file.
+void Dos::fn_delete(DosCall& c) {
+    Regs& r = c.regs();
+    Resolved p = resolve(c, r.ds, r.dx);
+    if (p.error) return c.fail(p.error);
+    if (p.device != Device::None) return c.fail(err::kAccessDenied);
+    if (!p.exists) return c.fail(err::kFileNotFound);
+    if (p.is_dir || (fs_->attributes(p) & attr::kReadOnly)) return c.fail(err::kAccessDenied);
+    if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
+    if (::unlink(p.host.c_str()) != 0) return c.fail(err::kAccessDenied);
+    fs_->forget(p.host);
+    return c.ok();
+}
+
+// 42h: move a handle's position.
+void Dos::fn_seek(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    if (r.al > 2) return c.fail(err::kInvalidFunction);
+    OpenFile& f = sft_[sft];
+    if (f.device != Device::None) {
+        r.ax = 0;
+        r.dx = 0;
+        return c.ok();
+    }
+    std::int64_t offset = std::int32_t((std::uint32_t(r.cx) << 16) | r.dx);
+    std::int64_t base = 0;
+    if (r.al == 1) base = f.pos;
+    if (r.al == 2) {
+        struct stat st {};
+        if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
+        base = st.st_size;
+    } else if (r.al == 0) {
+        offset = std::uint32_t((std::uint32_t(r.cx) << 16) | r.dx);
+    }
+    f.pos = std::uint32_t(base + offset);
+    r.ax = std::uint16_t(f.pos);
+    r.dx = std::uint16_t(f.pos >> 16);
+    return c.ok();
+}
+
+// 43h: get or set a file's attributes.
+void Dos::fn_attributes(DosCall& c) {
+    Regs& r = c.regs();
+    if (r.al > 1) return c.fail(err::kInvalidFunction);
+    Resolved p = resolve(c, r.ds, r.dx);
+    if (p.error) return c.fail(p.error);
+    if (p.device != Device::None || !p.exists) return c.fail(err::kFileNotFound);
+    if (r.al == 0) {
+        if (std::uint16_t e = disk_access(c, false, kAreaDirectory)) return c.fail(e);
+        r.cx = fs_->attributes(p);
+        r.ax = r.cx;  // as DOS leaves it
+        return c.ok();
+    }
+    if (r.cx & ~0x27u) return c.fail(err::kAccessDenied);
+    if (p.is_dir) return c.fail(err::kAccessDenied);
+    if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
+    if (std::uint16_t e = fs_->set_attributes(p, std::uint8_t(r.cx))) return c.fail(e);
+    return c.ok();
+}
+
+// 44h: device control, the few questions programs ask.
+void Dos::fn_device_control(DosCall& c) {
+    Regs& r = c.regs();
+    if (r.al == 0x00 || r.al == 0x06 || r.al == 0x07) {
         int sft = sft_of_handle(r.bx);
         if (sft < 0) return c.fail(err::kInvalidHandle);
-        if (r.al > 2) return c.fail(err::kInvalidFunction);
-        OpenFile& f = sft_[sft];
-        if (f.device != Device::None) {
-            r.ax = 0;
-            r.dx = 0;
-            return c.ok();
-        }
-        std::int64_t offset = std::int32_t((std::uint32_t(r.cx) << 16) | r.dx);
-        std::int64_t base = 0;
-        if (r.al == 1) base = f.pos;
-        if (r.al == 2) {
-            struct stat st {};
-            if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
-            base = st.st_size;
-        } else if (r.al == 0) {
-            offset = std::uint32_t((std::uint32_t(r.cx) << 16) | r.dx);
-        }
-        f.pos = std::uint32_t(base + offset);
-        r.ax = std::uint16_t(f.pos);
-        r.dx = std::uint16_t(f.pos >> 16);
-        return c.ok();
-    }
-    case 0x43: {  // attributes
-        if (r.al > 1) return c.fail(err::kInvalidFunction);
-        Resolved p = resolve(c, r.ds, r.dx);
-        if (p.error) return c.fail(p.error);
-        if (p.device != Device::None || !p.exists) return c.fail(err::kFileNotFound);
-        if (r.al == 0) {
-            if (std::uint16_t e = disk_access(c, false, kAreaDirectory)) return c.fail(e);
-            r.cx = fs_->attributes(p);
-            r.ax = r.cx;  // as DOS leaves it
-            return c.ok();
-        }
-        if (r.cx & ~0x27u) return c.fail(err::kAccessDenied);
-        if (p.is_dir) return c.fail(err::kAccessDenied);
-        if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        if (std::uint16_t e = fs_->set_attributes(p, std::uint8_t(r.cx))) return c.fail(e);
-        return c.ok();
-    }
-    case 0x44: {  // device control: the few questions programs ask
-        if (r.al == 0x00 || r.al == 0x06 || r.al == 0x07) {
-            int sft = sft_of_handle(r.bx);
-            if (sft < 0) return c.fail(err::kInvalidHandle);
-            const OpenFile& f = sft_[sft];
-            if (r.al == 0x00) {
-                switch (f.device) {
-                case Device::Con:
-                    r.dx = 0x80D3;
-                    break;
-                case Device::Nul:
-                    r.dx = 0x8084;
-                    break;
-                case Device::Prn:
-                    r.dx = 0xA0C0;
-                    break;
-                case Device::Aux:
-                    r.dx = 0x80C0;
-                    break;
-                case Device::None:
-                    r.dx = std::uint16_t(0x0002 | (f.written ? 0 : 0x40));
-                    break;
-                }
-                r.ax = r.dx;
-            } else {
-                r.al = 0xFF;  // ready
+        const OpenFile& f = sft_[sft];
+        if (r.al == 0x00) {
+            switch (f.device) {
+            case Device::Con:
+                r.dx = 0x80D3;
+                break;
+            case Device::Nul:
+                r.dx = 0x8084;
+                break;
+            case Device::Prn:
+                r.dx = 0xA0C0;
+                break;
+            case Device::Aux:
+                r.dx = 0x80C0;
+                break;
+            case Device::None:
+                r.dx = std::uint16_t(0x0002 | (f.written ? 0 : 0x40));
+                break;
             }
-            return c.ok();
+            r.ax = r.dx;
+        } else {
+            r.al = 0xFF;  // ready
         }
-        if (r.al == 0x01) return c.ok();
-        if (r.al == 0x08) {
-            if (r.bl != 0 && r.bl != 3) return c.fail(err::kInvalidDrive);
-            r.ax = 1;  // not removable
-            return c.ok();
-        }
-        return c.fail(err::kInvalidFunction);
-    }
-    case 0x47: {  // current directory
-        if (r.dl != 0 && r.dl != 3) return c.fail(err::kInvalidDrive);
-        std::string d = cwd_.size() > 1 ? cwd_.substr(1) : std::string();
-        if (d.size() > kMaxDirectoryPath) return c.fail(err::kPathNotFound);  // never cut short
-        for (std::size_t i = 0; i < d.size(); ++i) m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
-        m_.wr8(r.ds, std::uint16_t(r.si + d.size()), 0);
-        if (major_ >= 5) r.ax = 0x0100;
         return c.ok();
     }
-    case 0x36: {  // free space: a 32 MiB drive of 2 KiB clusters
-        if (r.dl != 0 && r.dl != 3) {
-            r.ax = 0xFFFF;
-            return;
-        }
-        constexpr std::uint32_t kCluster = 2048, kClusters = 16384;
-        std::uint32_t free = kClusters / 2;
-        if (space_left_ >= 0) free = std::uint32_t(std::min<std::int64_t>(space_left_ / kCluster, kClusters));
-        r.ax = 4;    // sectors a cluster
-        r.cx = 512;  // bytes a sector
-        r.bx = std::uint16_t(free);
-        r.dx = std::uint16_t(kClusters);
+    if (r.al == 0x01) return c.ok();
+    if (r.al == 0x08) {
+        if (r.bl != 0 && r.bl != 3) return c.fail(err::kInvalidDrive);
+        r.ax = 1;  // not removable
+        return c.ok();
+    }
+    return c.fail(err::kInvalidFunction);
+}
+
+// 47h: the current directory.
+void Dos::fn_current_directory(DosCall& c) {
+    Regs& r = c.regs();
+    if (r.dl != 0 && r.dl != 3) return c.fail(err::kInvalidDrive);
+    std::string d = cwd_.size() > 1 ? cwd_.substr(1) : std::string();
+    if (d.size() > kMaxDirectoryPath) return c.fail(err::kPathNotFound);  // never cut short
+    for (std::size_t i = 0; i < d.size(); ++i) m_.wr8(r.ds, std::uint16_t(r.si + i), std::uint8_t(d[i]));
+    m_.wr8(r.ds, std::uint16_t(r.si + d.size()), 0);
+    if (major_ >= 5) r.ax = 0x0100;
+    return c.ok();
+}
+
+// 36h: free space, of a 32 MiB drive of 2 KiB clusters.
+void Dos::fn_free_space(DosCall& c) {
+    Regs& r = c.regs();
+    if (r.dl != 0 && r.dl != 3) {
+        r.ax = 0xFFFF;
         return;
     }
-    case 0x3B: {  // change directory
-        if (!fs_) return c.fail(err::kPathNotFound);
-        Resolved d = fs_->resolve_dir(m_.read_string(r.ds, r.dx, 128), cwd_);
-        if (d.error) return c.fail(err::kPathNotFound);
-        cwd_ = d.dos_dir;
+    constexpr std::uint32_t kCluster = 2048, kClusters = 16384;
+    std::uint32_t free = kClusters / 2;
+    if (space_left_ >= 0) free = std::uint32_t(std::min<std::int64_t>(space_left_ / kCluster, kClusters));
+    r.ax = 4;    // sectors a cluster
+    r.cx = 512;  // bytes a sector
+    r.bx = std::uint16_t(free);
+    r.dx = std::uint16_t(kClusters);
+    return;
+}
+
+// 3Bh: change the current directory.
+void Dos::fn_change_directory(DosCall& c) {
+    Regs& r = c.regs();
+    if (!fs_) return c.fail(err::kPathNotFound);
+    Resolved d = fs_->resolve_dir(m_.read_string(r.ds, r.dx, 128), cwd_);
+    if (d.error) return c.fail(err::kPathNotFound);
+    cwd_ = d.dos_dir;
+    return c.ok();
+}
+
+// 57h: get or set a file's date and time.
+void Dos::fn_file_time(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    if (r.al > 1) return c.fail(err::kInvalidFunction);
+    OpenFile& f = sft_[sft];
+    if (f.device != Device::None) {
+        r.cx = r.dx = 0;
         return c.ok();
     }
-    case 0x39:
-    case 0x3A: {  // make, remove a directory
-        Resolved p = resolve(c, r.ds, r.dx);
-        if (p.error) return c.fail(err::kPathNotFound);
-        if (p.device != Device::None || p.name.empty())
-            return c.fail(r.ah == 0x39 ? err::kAccessDenied : err::kPathNotFound);
-        std::string path = p.dos_path().substr(2);  // without the drive
-        if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        std::error_code ec;
-        if (r.ah == 0x39) {
-            if (p.exists) return c.fail(err::kAccessDenied);
-            if (path.size() - 1 > kMaxDirectoryPath)
-                return c.fail(err::kPathNotFound);  // deeper than DOS goes
-            if (!fs::create_directory(p.host, ec) || ec) return c.fail(err::kAccessDenied);
-            return c.ok();
-        }
-        if (!p.exists || !p.is_dir) return c.fail(err::kPathNotFound);
-        if (path == cwd_ || cwd_.rfind(path + "\\", 0) == 0) return c.fail(err::kRemoveCurrentDir);
-        if (!fs::is_empty(p.host, ec) || !fs::remove(p.host, ec) || ec) return c.fail(err::kAccessDenied);
+    if (r.al == 0) {
+        struct stat st {};
+        if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
+        to_dos_time(fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
+                    &r.cx, &r.dx);
         return c.ok();
     }
-    case 0x45:
-    case 0x46: {  // duplicate a handle; make a handle the same as another
-        int sft = sft_of_handle(r.bx);
-        if (sft < 0) return c.fail(err::kInvalidHandle);
-        if (r.ah == 0x45) {
-            int h = new_handle(sft);
-            if (h < 0) return c.fail(err::kTooManyOpenFiles);
-            r.ax = std::uint16_t(h);
-            return c.ok();
-        }
-        std::uint16_t size = 0;
-        FarPtr jft = jft_of(m_, major_, current_psp(), &size);
-        if (r.cx >= size) return c.fail(err::kInvalidHandle);
-        if (int old = sft_of_handle(r.cx); old >= 0) close_sft(old);
-        m_.wr8(jft.seg, std::uint16_t(jft.off + r.cx), std::uint8_t(sft));
-        ++sft_[sft].refs;
+    std::tm tm{};
+    tm.tm_year = (r.dx >> 9) + 80;
+    tm.tm_mon = ((r.dx >> 5) & 15) - 1;
+    tm.tm_mday = r.dx & 31;
+    tm.tm_hour = r.cx >> 11;
+    tm.tm_min = (r.cx >> 5) & 63;
+    tm.tm_sec = (r.cx & 31) * 2;
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    ::futimens(f.fd, ts);
+    f.written = false;  // the time set stays
+    return c.ok();
+}
+
+// 56h: rename a file.
+void Dos::fn_rename(DosCall& c) {
+    Regs& r = c.regs();
+    Resolved from = resolve(c, r.ds, r.dx);
+    if (from.error) return c.fail(from.error);
+    Resolved to = resolve(c, r.es, r.di);
+    if (to.error) return c.fail(to.error == err::kFileNotFound ? err::kPathNotFound : to.error);
+    if (from.device != Device::None || to.device != Device::None) return c.fail(err::kAccessDenied);
+    if (!from.exists) return c.fail(err::kFileNotFound);
+    if (from.is_dir || to.exists) return c.fail(err::kAccessDenied);
+    if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
+    // The new name must still be free: a rename replaces nothing.
+    if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0)
+        return c.fail(err::kAccessDenied);
+    fs_->moved(from.host, to.host);
+    return c.ok();
+}
+
+// 39h and 3Ah: make or remove a directory.
+void Dos::make_or_remove_directory(DosCall& c, bool make) {
+    Regs& r = c.regs();
+    Resolved p = resolve(c, r.ds, r.dx);
+    if (p.error) return c.fail(err::kPathNotFound);
+    if (p.device != Device::None || p.name.empty())
+        return c.fail(make ? err::kAccessDenied : err::kPathNotFound);
+    std::string path = p.dos_path().substr(2);  // without the drive
+    if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
+    std::error_code ec;
+    if (make) {
+        if (p.exists) return c.fail(err::kAccessDenied);
+        if (path.size() - 1 > kMaxDirectoryPath) return c.fail(err::kPathNotFound);  // deeper than DOS goes
+        if (!fs::create_directory(p.host, ec) || ec) return c.fail(err::kAccessDenied);
         return c.ok();
     }
-    case 0x57: {  // a file's date and time
-        int sft = sft_of_handle(r.bx);
-        if (sft < 0) return c.fail(err::kInvalidHandle);
-        if (r.al > 1) return c.fail(err::kInvalidFunction);
-        OpenFile& f = sft_[sft];
-        if (f.device != Device::None) {
-            r.cx = r.dx = 0;
-            return c.ok();
-        }
-        if (r.al == 0) {
-            struct stat st {};
-            if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
-            to_dos_time(
-                fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
-                &r.cx, &r.dx);
-            return c.ok();
-        }
-        std::tm tm{};
-        tm.tm_year = (r.dx >> 9) + 80;
-        tm.tm_mon = ((r.dx >> 5) & 15) - 1;
-        tm.tm_mday = r.dx & 31;
-        tm.tm_hour = r.cx >> 11;
-        tm.tm_min = (r.cx >> 5) & 63;
-        tm.tm_sec = (r.cx & 31) * 2;
-        struct timespec ts[2];
-        ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
-        ts[0].tv_nsec = ts[1].tv_nsec = 0;
-        ::futimens(f.fd, ts);
-        f.written = false;  // the time set stays
-        return c.ok();
-    }
-    case 0x4E:
-        return find_first(c);
-    case 0x4F:
-        return find_next(c);
-    case 0x56: {  // rename
-        Resolved from = resolve(c, r.ds, r.dx);
-        if (from.error) return c.fail(from.error);
-        Resolved to = resolve(c, r.es, r.di);
-        if (to.error) return c.fail(to.error == err::kFileNotFound ? err::kPathNotFound : to.error);
-        if (from.device != Device::None || to.device != Device::None) return c.fail(err::kAccessDenied);
-        if (!from.exists) return c.fail(err::kFileNotFound);
-        if (from.is_dir || to.exists) return c.fail(err::kAccessDenied);
-        if (std::uint16_t e = disk_access(c, true, kAreaDirectory)) return c.fail(e);
-        // The new name must still be free: a rename replaces nothing.
-        if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0)
-            return c.fail(err::kAccessDenied);
-        fs_->moved(from.host, to.host);
-        return c.ok();
-    }
-    }
+    if (!p.exists || !p.is_dir) return c.fail(err::kPathNotFound);
+    if (path == cwd_ || cwd_.rfind(path + "\\", 0) == 0) return c.fail(err::kRemoveCurrentDir);
+    if (!fs::is_empty(p.host, ec) || !fs::remove(p.host, ec) || ec) return c.fail(err::kAccessDenied);
+    return c.ok();
+}
+
+// 39h: make a directory.
+void Dos::fn_make_directory(DosCall& c) { make_or_remove_directory(c, true); }
+
+// 3Ah: remove an empty directory.
+void Dos::fn_remove_directory(DosCall& c) { make_or_remove_directory(c, false); }
+
+// 45h: a second handle for the same open file.
+void Dos::fn_duplicate_handle(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    int h = new_handle(sft);
+    if (h < 0) return c.fail(err::kTooManyOpenFiles);
+    r.ax = std::uint16_t(h);
+    return c.ok();
+}
+
+// 46h: make handle CX the same as handle BX (closing what CX was).
+void Dos::fn_force_duplicate_handle(DosCall& c) {
+    Regs& r = c.regs();
+    int sft = sft_of_handle(r.bx);
+    if (sft < 0) return c.fail(err::kInvalidHandle);
+    std::uint16_t size = 0;
+    FarPtr jft = jft_of(m_, major_, current_psp(), &size);
+    if (r.cx >= size) return c.fail(err::kInvalidHandle);
+    if (int old = sft_of_handle(r.cx); old >= 0) close_sft(old);
+    m_.wr8(jft.seg, std::uint16_t(jft.off + r.cx), std::uint8_t(sft));
+    ++sft_[sft].refs;
+    return c.ok();
 }
 
 // ---- directory search ----------------------------------------------------------------
 
-void Dos::find_first(DosCall& c) {
+// 4Eh: the first directory entry that matches a pattern.
+void Dos::fn_find_first(DosCall& c) {
     Regs& r = c.regs();
     Resolved p = resolve(c, r.ds, r.dx, true);
     if (p.error) return c.fail(p.error == err::kFileNotFound ? err::kNoMoreFiles : p.error);
@@ -635,7 +686,8 @@ void Dos::find_first(DosCall& c) {
     c.ok();
 }
 
-void Dos::find_next(DosCall& c) {
+// 4Fh: the next one, from what the DTA holds.
+void Dos::fn_find_next(DosCall& c) {
     FarPtr d = dta();
     FcbName pattern;
     std::memcpy(pattern.text, m_.ptr(d.seg, std::uint16_t(d.off + dta::kPattern)), 11);
