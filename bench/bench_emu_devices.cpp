@@ -19,7 +19,7 @@ int main() {
     }
     std::printf("%-6s %12s %12s %14s\n", "mode", "host ms", "virtual ms", "screenshot ms");
     for (const char* mode : {"4", "6", "D", "10", "12", "13"}) {
-        std::uint64_t prompts = pc.machine().prompts();
+        std::uint64_t prompts = pc.prompts();
         pc.type(std::string("GFXDEMO ") + mode);
         const emu::Time v0 = pc.machine().now();
         const auto t0 = clock::now();

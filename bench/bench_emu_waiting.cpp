@@ -50,7 +50,7 @@ int main() {
     pc.keys("Esc Enter");
     pc.run_until([&] { return !in_popup(pc); }, 3000);
 
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("GFXDEMO 12");
     pc.press("Enter", 0);
     if (!pc.run_until([&] { return pc.video_mode() == 0x12; }, 3000)) {

@@ -33,7 +33,7 @@ Cost measure(const std::string& file, const char* box) {
     pc.copy_program("SETSCR.COM");
     pc.write_file("AUTOEXEC.BAT", file);
     if (!pc.boot()) return c;
-    const std::uint64_t prompts = pc.machine().prompts();
+    const std::uint64_t prompts = pc.prompts();
     pc.type("SETSCR AUTOEXEC 220 7 1");
     pc.machine().count_instructions(0, emu::kMemorySize);
     pc.press("Enter", 0);

@@ -766,12 +766,6 @@ void Machine::reset_state() {
     invalidate_code(0, linear(kRomSegment, 0));
     invalidate_code(0x100000, kMemorySize);
     I.frames.clear();
-    // What ran or stayed resident is gone with the memory.
-    for (auto& p : programs_)
-        if (p.running || p.resident) {
-            p.running = p.resident = false;
-            p.ended_by_restart = true;
-        }
     I.pending_reboot = false;
     I.wrap_end = 0;
     I.wake = false;
@@ -974,28 +968,6 @@ void Machine::stop_counting() {
     uc_hook_del(I.uc, I.h_count);
     I.have_count_hook = false;
     invalidate_code(0, kMemorySize);
-}
-
-void Machine::note_program_loaded(const std::string& name, std::uint16_t psp) {
-    ProgramRecord p;
-    p.name = name;
-    p.psp = psp;
-    programs_.push_back(p);
-}
-
-void Machine::note_program_exit(std::uint16_t psp, int status, bool resident) {
-    for (auto it = programs_.rbegin(); it != programs_.rend(); ++it)
-        if (it->psp == psp && it->running) {
-            it->running = false;
-            it->resident = resident;
-            it->exit_status = status;
-            return;
-        }
-}
-
-void Machine::note_resident_gone(std::uint16_t psp) {
-    for (auto& p : programs_)
-        if (p.psp == psp) p.resident = false;
 }
 
 }  // namespace emu

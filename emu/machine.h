@@ -62,18 +62,6 @@ struct InterruptRecord {
     Time when;
 };
 
-// A program DOS loaded, as the test API finds its variables.
-struct ProgramRecord {
-    std::string name;       // file name as run, upper case, e.g. "TAM-MIX.COM"
-    std::uint16_t psp = 0;  // its PSP segment (= CS of a .COM)
-    bool running = true;    // not terminated yet
-    bool resident = false;  // terminated and stayed resident
-    int exit_status = -1;   // -1 while running
-    // The machine restarted while it ran or stayed resident: it is gone
-    // (running and resident are then false).
-    bool ended_by_restart = false;
-};
-
 class Machine {
   public:
     explicit Machine(const MachineOptions& options = {});
@@ -224,20 +212,6 @@ class Machine {
     // Interrupts most recently taken, oldest first (at most 32).
     const std::deque<InterruptRecord>& interrupt_trace() const { return trace_; }
 
-    // ---- what DOS reports to tests ----------------------------------------
-    // DOS calls these; the test API reads them.
-    void note_program_loaded(const std::string& name, std::uint16_t psp);
-    void note_program_exit(std::uint16_t psp, int status, bool resident);
-    // A resident program was removed from memory.
-    void note_resident_gone(std::uint16_t psp);
-    const std::vector<ProgramRecord>& programs() const { return programs_; }
-    // Everything written to standard output (the console), as bytes.
-    std::string& transcript() { return transcript_; }
-    // The command interpreter counts each time it shows its prompt and
-    // starts waiting for a line; the test API waits for the count to move.
-    void note_prompt() { ++prompts_; }
-    std::uint64_t prompts() const { return prompts_; }
-
     // ---- instruction counting (benchmarks) --------------------------------
     // Count every guest instruction executed at linear addresses
     // [begin, end) until stop_counting(). Slows those addresses down.
@@ -276,9 +250,6 @@ class Machine {
     std::optional<Fault> fault_;
     bool halted_ = false;
     std::deque<InterruptRecord> trace_;
-    std::vector<ProgramRecord> programs_;
-    std::string transcript_;
-    std::uint64_t prompts_ = 0;
     std::uint64_t counted_ = 0;
 };
 

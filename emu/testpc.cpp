@@ -13,6 +13,7 @@
 #include "emu/devices/devices.h"
 #include "emu/devices/keyboard_controller.h"
 #include "emu/key_names.h"
+#include "emu/shell/shell.h"
 
 namespace emu {
 
@@ -61,6 +62,8 @@ TestPC::TestPC(MachineOptions options) : options_(std::move(options)) {
         drive_c_ = options_.dos.drive_c;
     }
     machine_ = std::make_unique<Machine>(options_);
+    dos_ = &machine_->component<dos::Dos>();
+    shell_ = &machine_->component<shell::Shell>();
 }
 
 TestPC::~TestPC() {
@@ -116,17 +119,19 @@ std::optional<std::string> TestPC::read_file(const std::string& dos_name) const 
 
 bool TestPC::boot(int limit_ms) {
     machine_->reset();
-    std::uint64_t p = machine_->prompts();
-    return run_until([&] { return machine_->prompts() > p; }, limit_ms);
+    std::uint64_t p = prompts();
+    return run_until([&] { return prompts() > p; }, limit_ms);
 }
 
-bool TestPC::at_prompt_since(std::uint64_t prompts) const { return machine_->prompts() > prompts; }
+std::uint64_t TestPC::prompts() const { return shell_->prompts(); }
+
+bool TestPC::at_prompt_since(std::uint64_t n) const { return prompts() > n; }
 
 bool TestPC::run(const std::string& line, int limit_ms) {
-    std::uint64_t p = machine_->prompts();
+    std::uint64_t p = prompts();
     type(line);
     press("Enter", 0);
-    return run_until([&] { return machine_->prompts() > p; }, limit_ms);
+    return run_until([&] { return prompts() > p; }, limit_ms);
 }
 
 bool TestPC::wait_ms(int ms) { return machine_->run_for(Time(ms) * kMillisecond); }
@@ -221,7 +226,7 @@ std::uint8_t TestPC::video_mode() const { return machine_->video().mode(); }
 
 int TestPC::exit_status(const std::string& program) const {
     std::string name = program_file_name(program);
-    const auto& ps = machine_->programs();
+    const auto& ps = programs();
     for (auto it = ps.rbegin(); it != ps.rend(); ++it)
         if (it->name == name && !it->running) return it->exit_status;
     return -1;
@@ -229,7 +234,7 @@ int TestPC::exit_status(const std::string& program) const {
 
 std::optional<std::uint16_t> TestPC::program_segment(const std::string& program) const {
     std::string name = program_file_name(program);
-    const auto& ps = machine_->programs();
+    const auto& ps = programs();
     for (const auto& p : ps)
         if (p.name == name && p.resident) return p.psp;
     for (auto it = ps.rbegin(); it != ps.rend(); ++it)

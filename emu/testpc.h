@@ -20,11 +20,16 @@
 #include <vector>
 
 #include "emu/bios/video.h"
+#include "emu/dos/dos.h"
 #include "emu/elf_symbols.h"
 #include "emu/machine.h"
 #include "emu/video/framebuffer.h"
 
 namespace emu {
+
+namespace shell {
+class Shell;
+}
 
 class TestPC {
   public:
@@ -58,6 +63,9 @@ class TestPC {
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000);
     // Wait until `text` stands on row `row` (anywhere on the screen for -1).
     bool wait_for_text(const std::string& text, int row = -1, int limit_ms = 5000);
+    // How often the command interpreter has shown its prompt to wait for a
+    // line; at_prompt_since(n) is true once it did after the count n.
+    std::uint64_t prompts() const;
     bool at_prompt_since(std::uint64_t prompts) const;
     std::string fault_report() const;
 
@@ -106,7 +114,10 @@ class TestPC {
     std::uint8_t byte(std::uint16_t seg, std::uint16_t off) const { return machine_->rd8(seg, off); }
     std::uint16_t word(std::uint16_t seg, std::uint16_t off) const { return machine_->rd16(seg, off); }
     FarPtr vector(std::uint8_t n) const { return machine_->vector(n); }
-    const std::string& transcript() const { return machine_->transcript(); }
+    // Everything written to the console since power-on, as bytes.
+    const std::string& transcript() const { return dos_->transcript(); }
+    // Every program DOS loaded, oldest first.
+    const std::vector<dos::ProgramRecord>& programs() const { return dos_->programs(); }
     // Exit status of the last finished run of `program` ("TAM-MIX" or
     // "TAM-MIX.COM"), -1 when none finished.
     int exit_status(const std::string& program) const;
@@ -154,6 +165,8 @@ class TestPC {
     std::filesystem::path drive_c_;
     bool own_drive_c_ = false;
     std::unique_ptr<Machine> machine_;
+    dos::Dos* dos_ = nullptr;
+    shell::Shell* shell_ = nullptr;
     mutable std::vector<std::pair<std::string, std::unique_ptr<ElfSymbols>>> elf_cache_;
 };
 

@@ -116,7 +116,7 @@ OptionRegistrar o_attrs({"--attrs", "", "print the final screen's attribute byte
 OptionRegistrar o_status({"--status", "", "print each program's exit status, one line each",
                           [](Config& c, const std::string&) {
                               c.reports.push_back([](TestPC& pc, std::ostream& out) {
-                                  for (const auto& p : pc.machine().programs()) {
+                                  for (const auto& p : pc.programs()) {
                                       out << p.name << " ";
                                       if (p.running && !p.resident)
                                           out << "running";

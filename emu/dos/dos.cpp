@@ -126,6 +126,12 @@ void Dos::reset() {
     for (int i = 0; i < 3; ++i) sft_[i].mode = 2;  // read and write
     search_dirs_.clear();
     names_.clear();
+    // What ran or stayed resident is gone with the memory.
+    for (auto& p : programs_)
+        if (p.running || p.resident) {
+            p.running = p.resident = false;
+            p.ended_by_restart = true;
+        }
     cwd_.assign(1, '\\');
     pending_scan_.reset();
     con_line_.clear();

@@ -56,6 +56,18 @@ constexpr std::uint16_t kBreakFlag = 0x17;
 // How a program ended, as function 4Dh reports it in AH.
 enum class ExitKind : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
 
+// A program DOS loaded, as the test API finds it and its variables.
+struct ProgramRecord {
+    std::string name;       // file name as run, upper case, e.g. "TAM-MIX.COM"
+    std::uint16_t psp = 0;  // its PSP segment (= CS of a .COM)
+    bool running = true;    // not terminated yet
+    bool resident = false;  // terminated and stayed resident
+    int exit_status = -1;   // -1 while running
+    // The machine restarted while it ran or stayed resident: it is gone
+    // (running and resident are then false).
+    bool ended_by_restart = false;
+};
+
 struct ExitRecord {
     std::string name;  // "TAM-MIX.COM"
     std::uint16_t psp = 0;
@@ -144,9 +156,11 @@ class Dos : public Component {
 
     // ---- what tests read ----------------------------------------------------
     const std::vector<ExitRecord>& exits() const { return exits_; }
+    // Every program loaded since power-on, oldest first (kept across reboots).
+    const std::vector<ProgramRecord>& programs() const { return programs_; }
     std::string program_name(std::uint16_t psp) const;
-    // The console output as text (the machine's transcript).
-    const std::string& transcript() { return m_.transcript(); }
+    // Everything written to the console since power-on, as bytes.
+    const std::string& transcript() const { return transcript_; }
 
     // ---- used by the command interpreter ------------------------------------
     // The shell sets up its own PSP and environment at boot through these.
@@ -293,6 +307,9 @@ class Dos : public Component {
                    std::uint8_t attrs);
 
     // Programs (dos_process.cpp).
+    void note_program_loaded(const std::string& name, std::uint16_t psp);
+    void note_program_exit(std::uint16_t psp, int status, bool resident);
+    void note_resident_gone(std::uint16_t psp);  // a resident program was removed
     void exec(DosCall& c);
     [[noreturn]] void terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t keep_paras = 0);
     std::uint16_t copy_environment(std::uint16_t from_env, const std::string& program_path,
@@ -312,6 +329,8 @@ class Dos : public Component {
     std::vector<OpenFile> sft_;
     std::vector<std::string> search_dirs_;
     std::vector<ExitRecord> exits_;
+    std::vector<ProgramRecord> programs_;
+    std::string transcript_;
     std::vector<std::pair<std::uint16_t, std::string>> names_;  // psp -> program file name
 
     bool write_protected_ = false;

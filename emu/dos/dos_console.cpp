@@ -23,7 +23,7 @@ void Dos::con_out(DosCall& c, std::uint8_t ch) {
         } while (con_column_ % 8 != 0);
         return;
     }
-    m_.transcript().push_back(char(ch));
+    transcript_.push_back(char(ch));
     Regs r = c.regs();
     r.ah = 0x0E;
     r.al = ch;

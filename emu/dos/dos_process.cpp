@@ -122,7 +122,7 @@ void Dos::exec(DosCall& c) {
     m_.invalidate_code(linear(psp, 0), base + std::uint32_t(image.size()));
 
     register_program(psp, name);
-    m_.note_program_loaded(name, psp);
+    note_program_loaded(name, psp);
     set_current_psp(psp);
     set_dta(FarPtr{0x80, psp});
 
@@ -161,7 +161,7 @@ void Dos::terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t 
     m_.set_vector(0x23, FarPtr{m_.rd16(psp, 0x0E), m_.rd16(psp, 0x10)});
     m_.set_vector(0x24, FarPtr{m_.rd16(psp, 0x12), m_.rd16(psp, 0x14)});
     bool was_resident = false;
-    for (const auto& p : m_.programs())
+    for (const auto& p : programs_)
         if (p.psp == psp && !p.running && p.resident) was_resident = true;
     if (kind == ExitKind::Resident) {
         std::uint16_t largest = 0;
@@ -172,9 +172,9 @@ void Dos::terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t 
     }
     exits_.push_back({program_name(psp), psp, code, kind});
     if (was_resident)
-        m_.note_resident_gone(psp);
+        note_resident_gone(psp);
     else
-        m_.note_program_exit(psp, code, kind == ExitKind::Resident);
+        note_program_exit(psp, code, kind == ExitKind::Resident);
 
     set_current_psp(parent);
     set_dta(FarPtr{0x80, parent});
@@ -199,6 +199,28 @@ void Dos::terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t 
     r.ss = ss;
     r.sp = std::uint16_t(sp + 24);
     c.leave_to(end_address);
+}
+
+void Dos::note_program_loaded(const std::string& name, std::uint16_t psp) {
+    ProgramRecord p;
+    p.name = name;
+    p.psp = psp;
+    programs_.push_back(p);
+}
+
+void Dos::note_program_exit(std::uint16_t psp, int status, bool resident) {
+    for (auto it = programs_.rbegin(); it != programs_.rend(); ++it)
+        if (it->psp == psp && it->running) {
+            it->running = false;
+            it->resident = resident;
+            it->exit_status = status;
+            return;
+        }
+}
+
+void Dos::note_resident_gone(std::uint16_t psp) {
+    for (auto& p : programs_)
+        if (p.psp == psp) p.resident = false;
 }
 
 }  // namespace emu::dos

@@ -215,7 +215,7 @@ void Shell::turn(DosCall& c) {
     }
     // A blank line between a command's output and the next prompt.
     print(c, "\r\n" + prompt_text());
-    m_.note_prompt();
+    ++prompts_;
     std::string line = read_line(c);
     execute(c, line);
 }

@@ -44,6 +44,9 @@ class Shell : public Component {
     // The master environment's variables, "NAME=value" each.
     std::vector<std::string> variables() const;
     int errorlevel() const { return errorlevel_; }
+    // How often the prompt was shown to wait for a line (kept across
+    // reboots): the test API waits for it to move.
+    std::uint64_t prompts() const { return prompts_; }
 
   private:
     // A running batch file is read a line at a time from where the last
@@ -92,6 +95,7 @@ class Shell : public Component {
     bool booted_ = false;
     bool echo_ = true;
     int errorlevel_ = 0;
+    std::uint64_t prompts_ = 0;
     std::vector<Batch> batch_;  // the running batch file (at most one level)
 };
 

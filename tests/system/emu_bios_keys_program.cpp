@@ -9,7 +9,7 @@ TEST(BiosKeysProgram, HookAndBiosSeeTheSameKeys) {
     emu::TestPC pc;
     pc.copy_program("EMUKEYS.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("EMUKEYS 4");
     pc.press("Enter", 0);
     ASSERT_TRUE(pc.run_until([&] { return pc.transcript().find("ready") != std::string::npos; }));

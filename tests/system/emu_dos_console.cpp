@@ -14,7 +14,7 @@ TEST(DosConsole, AProgramWaitingForAKeyIsInsideDosAndDosCallsTheIdleInterrupt) {
     pc.copy_program("EMUWAIT.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     auto* dos = emu::dos::find_dos(pc.machine());
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("EMUWAIT");
     pc.press("Enter");
     ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();
@@ -60,7 +60,7 @@ TEST(DosConsole, CtrlCAndCtrlBreakEndAProgramWaitingForInput) {
         pc.copy_program("EMUWAIT.COM");
         ASSERT_TRUE(pc.boot()) << pc.fault_report();
         auto* dos = emu::dos::find_dos(pc.machine());
-        std::uint64_t prompts = pc.machine().prompts();
+        std::uint64_t prompts = pc.prompts();
         pc.type("EMUWAIT");
         pc.press("Enter");
         ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();
@@ -82,7 +82,7 @@ TEST(DosConsole, AProgramsOwnCtrlCHandlerLetsTheReadGoOn) {
     emu::TestPC pc;
     pc.copy_program("EMUWAIT.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("EMUWAIT /B");
     pc.press("Enter");
     ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();

@@ -19,7 +19,7 @@ TEST(DosDisk, ASlowDiskCallKeepsDosBusyWhileTimeAndKeysGoOn) {
     pc.copy_program("EMUDISK.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     auto* dos = emu::dos::find_dos(pc.machine());
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("EMUDISK");
     pc.press("Enter", 0);
     ASSERT_TRUE(pc.run_until([&] {
@@ -82,7 +82,7 @@ TEST_P(CriticalErrorTest, TheProgramsHandlerRunsAndItsAnswerCounts) {
     pc.copy_program("EMUCRIT.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     auto* dos = emu::dos::find_dos(pc.machine());
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("EMUCRIT");
     pc.press("Enter");
     ASSERT_TRUE(pc.wait_for_text("Press a key to create")) << pc.fault_report();
@@ -157,7 +157,7 @@ TEST(DosDisk, RetryAsksAgainWhileTheFaultStays) {
     pc.copy_program("EMUCRIT.COM");
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     auto* dos = emu::dos::find_dos(pc.machine());
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.type("EMUCRIT");
     pc.press("Enter");
     ASSERT_TRUE(pc.wait_for_text("Press a key to create")) << pc.fault_report();
@@ -190,7 +190,7 @@ TEST(DosDisk, WithoutAHandlerOfItsOwnAProgramGetsTheShellsQuestion) {
         pc.copy_program("EMUDISK.COM");
         ASSERT_TRUE(pc.boot()) << pc.fault_report();
         auto* dos = emu::dos::find_dos(pc.machine());
-        std::uint64_t prompts = pc.machine().prompts();
+        std::uint64_t prompts = pc.prompts();
         pc.type("EMUDISK");
         pc.press("Enter");
         // Loaded first, then the drive goes write-protected during its

@@ -106,7 +106,7 @@ TEST_F(FilesTest, CreateWriteSeekReadClose) {
     EXPECT_EQ(reports[6].ax, emu::dos::err::kInvalidHandle);
     EXPECT_EQ(reports[7].cx, emu::dos::attr::kArchive);
     EXPECT_EQ(pc.read_file("NEW.TXT"), std::string("hello"));
-    auto prog = pc.machine().programs().back().psp;
+    auto prog = pc.programs().back().psp;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc.machine().ptr(prog, kBuf)), 4), "ello");
 }
 
@@ -233,7 +233,7 @@ TEST_F(FilesTest, DirectoriesAreMadeEnteredAndRemoved) {
     EXPECT_EQ(err(0), 0);
     EXPECT_EQ(err(1), emu::dos::err::kAccessDenied);
     EXPECT_EQ(err(2), 0);
-    auto prog = pc.machine().programs().back().psp;
+    auto prog = pc.programs().back().psp;
     EXPECT_EQ(pc.machine().read_string(prog, kBuf), "NEWDIR");
     EXPECT_EQ(err(4), 0);
     EXPECT_EQ(err(6), emu::dos::err::kRemoveCurrentDir);
@@ -259,7 +259,7 @@ TEST_F(FilesTest, ADuplicatedHandleSharesThePosition) {
     run(img, a);
     ASSERT_EQ(reports.size(), 6u);
     for (const auto& r : reports) EXPECT_FALSE(r.carry);
-    auto prog = pc.machine().programs().back().psp;
+    auto prog = pc.programs().back().psp;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc.machine().ptr(prog, kBuf)), 4), "abcd");
 }
 
@@ -366,7 +366,7 @@ TEST_F(FilesTest, PathsDeeperThanDosGoesAreRefused) {
     EXPECT_EQ(reports[1].ax, emu::dos::err::kPathNotFound);
     EXPECT_FALSE(reports[2].carry);
     EXPECT_FALSE(reports[3].carry);
-    auto prog = pc.machine().programs().back().psp;
+    auto prog = pc.programs().back().psp;
     EXPECT_EQ(pc.machine().read_string(prog, kWhere, 80), six + "\\ABCDEF.AB");
     EXPECT_FALSE(std::filesystem::exists(pc.drive_c() / host_six / "ABCDEF.ACD"));
 }

@@ -40,7 +40,7 @@ class Probe {
     }
     emu::TestPC& pc() { return pc_; }
     // The PSP of the program run last (it has ended by now).
-    std::uint16_t last_psp() { return pc_.machine().programs().back().psp; }
+    std::uint16_t last_psp() { return pc_.programs().back().psp; }
     emu::dos::Dos& dos() { return *emu::dos::find_dos(pc_.machine()); }
     std::vector<Report> reports;
 

@@ -47,7 +47,7 @@ struct MousePC {
     std::uint64_t prompts = 0;
     std::size_t start(const std::string& args) {
         std::size_t at = pc.transcript().size();
-        prompts = pc.machine().prompts();
+        prompts = pc.prompts();
         pc.type("MOUSETST " + args);
         pc.press("Enter", 200);
         return at;

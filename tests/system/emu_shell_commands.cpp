@@ -117,8 +117,8 @@ TEST(ShellCommands, AutoexecRunsAtBootAndAgainAfterAReboot) {
               sh->variables().end());
     std::size_t before = pc.transcript().size();
     pc.machine().reboot();
-    std::uint64_t prompts = pc.machine().prompts();
-    ASSERT_TRUE(pc.run_until([&] { return pc.machine().prompts() > prompts; })) << pc.fault_report();
+    std::uint64_t prompts = pc.prompts();
+    ASSERT_TRUE(pc.run_until([&] { return pc.prompts() > prompts; })) << pc.fault_report();
     EXPECT_NE(pc.transcript().find("booted A220 I7 D1 T2", before), std::string::npos);
 }
 
@@ -187,11 +187,11 @@ TEST(ShellCommands, ARestartLeavesNoProgramResidentOrRunning) {
     ASSERT_TRUE(pc.boot()) << pc.fault_report();
     ASSERT_TRUE(pc.run("TAM-MIX")) << pc.fault_report();
     ASSERT_TRUE(pc.program_segment("TAM-MIX"));
-    std::uint64_t prompts = pc.machine().prompts();
+    std::uint64_t prompts = pc.prompts();
     pc.keys("Ctrl+Alt+Del");
-    ASSERT_TRUE(pc.run_until([&] { return pc.machine().prompts() > prompts; })) << pc.fault_report();
+    ASSERT_TRUE(pc.run_until([&] { return pc.prompts() > prompts; })) << pc.fault_report();
     EXPECT_FALSE(pc.program_segment("TAM-MIX"));
-    for (const auto& p : pc.machine().programs()) {
+    for (const auto& p : pc.programs()) {
         EXPECT_FALSE(p.running || p.resident) << p.name;
         EXPECT_TRUE(p.ended_by_restart) << p.name;
     }

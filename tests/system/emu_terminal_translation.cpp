@@ -446,7 +446,7 @@ TEST_F(BiosTextRow, FollowsTextDrawnByExclusiveOrOverAPicture) {
     // Drawn a second time, the text is gone from the screen and from here.
     pc.press("Space", 0);
     ASSERT_TRUE(pc.run_until([&] { return text.row(24).find_first_not_of(' ') == std::string::npos; }, 5000));
-    const std::uint64_t prompts = pc.machine().prompts();
+    const std::uint64_t prompts = pc.prompts();
     pc.press("Space", 0);
     EXPECT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); }, 5000));
 }

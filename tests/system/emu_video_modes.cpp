@@ -19,7 +19,7 @@ struct GfxPC {
     }
     // Starts GFXDEMO and lets it draw; it then waits for a key.
     void start(const std::string& args) {
-        prompts = pc.machine().prompts();
+        prompts = pc.prompts();
         pc.type("GFXDEMO " + args);
         pc.press("Enter", 1500);
     }

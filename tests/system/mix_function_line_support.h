@@ -75,7 +75,7 @@ class LinePC {
         pc.copy_program("GFXDEMO.COM");
         install(pc);
         log.attach(pc.machine());
-        prompts_ = pc.machine().prompts();
+        prompts_ = pc.prompts();
         pc.type("GFXDEMO " + hex(m));
         pc.press("Enter", 0);
         ASSERT_TRUE(pc.run_until([&] { return pc.video_mode() == m; }, 3000)) << hex(m);
@@ -94,7 +94,7 @@ class LinePC {
         log.attach(pc.machine());
         pc.machine().video().set_text_mode(m);
         ASSERT_TRUE(pc.run("ECHO text mode"));
-        prompts_ = pc.machine().prompts();
+        prompts_ = pc.prompts();
     }
 
     // Row 24 as it reads: the characters drawn by exclusive-or over the

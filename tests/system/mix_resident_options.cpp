@@ -160,7 +160,7 @@ TEST(Install, SecondCopyUnderAnotherIdKeepsTheDefaultHotKey) {
     EXPECT_EQ(0, m.status());
 
     std::uint16_t second = 0;
-    for (const auto& p : m.machine().programs())
+    for (const auto& p : m.pc().programs())
         if (p.resident && p.name == "TAM-MIX.COM" && p.psp != first) second = p.psp;
     ASSERT_NE(0, second);
     auto at = [&](const char* name) { return m.pc().address(kMix, name).off; };

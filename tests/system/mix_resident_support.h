@@ -97,7 +97,7 @@ class MixPC {
     bool start(const std::string& line, const char* program, const char* ready) {
         started_line_ = line;
         started_mark_ = pc_.transcript().size();
-        started_prompts_ = pc_.machine().prompts();
+        started_prompts_ = pc_.prompts();
         pc_.type(line);
         pc_.press("Enter", 0);
         return pc_.run_until([&] { return pc_.program_segment(program) && var(program, ready) != 0; }, 5000);
@@ -140,7 +140,7 @@ class MixPC {
     }
     bool in_popup() const { return mix("in_popup") != 0; }
     bool mix_is_resident() const {
-        for (const auto& p : const_cast<emu::TestPC&>(pc_).machine().programs())
+        for (const auto& p : pc_.programs())
             if (p.resident && p.name == "TAM-MIX.COM") return true;
         return false;
     }

@@ -117,7 +117,7 @@ TEST(SetAutoexecLater, TheNamedLineIsTheOneInForceAfterTheRestart) {
     EXPECT_EQ(warning(3, "@SET TAMBREL=A240 I5 D3 T2"), lines_after_backup(s.pc)) << s.pc.screen_text();
     s.pc.press("Enter");
     ASSERT_TRUE(s.pc.run_until([&] { return s.shows(kRebootQuestion) && s.idle(); })) << s.pc.screen_text();
-    const std::uint64_t prompts = s.pc.machine().prompts();
+    const std::uint64_t prompts = s.pc.prompts();
     s.pc.press("Y", 0);
     ASSERT_TRUE(s.pc.run_until([&] { return s.pc.at_prompt_since(prompts); }, 10000)) << s.pc.screen_text();
     const std::size_t mark = s.pc.transcript().size();

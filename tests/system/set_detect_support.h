@@ -217,7 +217,7 @@ class DetectPC {
     // Linear address of a DETPROBE variable, for the run that just ended.
     std::uint32_t linear_of(const std::string& name) {
         std::uint16_t psp = 0;
-        for (const emu::ProgramRecord& p : machine().programs())
+        for (const emu::dos::ProgramRecord& p : pc_.programs())
             if (p.name == "DETPROBE.COM") psp = p.psp;
         auto syms = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / "DETPROBE.elf");
         EXPECT_TRUE(syms && psp) << "no DETPROBE run or symbols";

@@ -132,7 +132,7 @@ TEST(SetFlowReboot, YesRestartsAndTheNewLineReachesTheMixer) {
                     red_box = s.attr(row, s.pc.row_text(row).find("Reboot")) == kReboot &&
                               s.attr(8, s.pc.row_text(8).find('\xDA')) == kReboot;
             });
-            const std::uint64_t prompts = s.pc.machine().prompts();
+            const std::uint64_t prompts = s.pc.prompts();
             s.pc.press(c.key, 0);
             ASSERT_TRUE(s.pc.run_until([&] { return s.pc.at_prompt_since(prompts); }, 10000))
                 << s.pc.screen_text();

@@ -65,7 +65,7 @@ class SetupPC {
     void start_at_prompt() {
         shape_before = pc.cursor_shape();
         transcript_mark = pc.transcript().size();
-        prompts = pc.machine().prompts();
+        prompts = pc.prompts();
         pc.type("TAM-SET");
         pc.press("Enter", 0);
     }

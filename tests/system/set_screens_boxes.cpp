@@ -172,7 +172,7 @@ TEST(SetScreens, MenuKeys) {
 TEST(SetScreens, KeysTypedBeforeAWaitingBoxDoNotCloseIt) {
     Setscr s;
     ASSERT_TRUE(s.boot());
-    std::uint64_t prompts = s.pc.machine().prompts();
+    std::uint64_t prompts = s.pc.prompts();
     // SETSCR waits until keys have been typed, then shows the box.
     s.start("KEYWAIT BOX 1 Hello");
     ASSERT_TRUE(s.pc.wait_for_text("Tambrel Pro", 1));

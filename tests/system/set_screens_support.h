@@ -58,7 +58,7 @@ struct Setscr {
     // Types the command and Enter at the prompt; does not wait for the
     // program to end (its box may be waiting for a key).
     void start(const std::string& args) {
-        prompts_ = pc.machine().prompts();
+        prompts_ = pc.prompts();
         pc.type("SETSCR " + args);
         pc.press("Enter");
     }
