@@ -17,7 +17,7 @@ namespace emu::shell {
 
 // The shell's own block, after its PSP.
 namespace layout {
-constexpr std::uint16_t kLoop = 0x0100;        // PUSHF; CALL FAR turn; JMP loop
+constexpr std::uint16_t kLoop = 0x0100;        // PUSHF; CALL FAR next command; JMP loop
 constexpr std::uint16_t kInt2E = 0x0108;       // JMP FAR to the INT 2Eh entry
 constexpr std::uint16_t kInt23 = 0x0110;       // JMP FAR to the Ctrl-C handler
 constexpr std::uint16_t kInt24 = 0x0118;       // JMP FAR to the critical-error handler
@@ -60,12 +60,14 @@ class Shell : public Component {
     enum class BatchLine { Line, End, Missing };
     BatchLine read_batch_line(Batch& b, std::string& line);
 
-    void turn(dos::DosCall& c);
+    // One turn of the command loop: the next line of the running batch
+    // file, or the prompt and a line read at it, carried out.
+    void next_command(dos::DosCall& c);
     void execute(dos::DosCall& c, const std::string& line);
     void run_external(dos::DosCall& c, const std::string& name, const std::string& tail);
     bool start_batch(dos::DosCall& c, const std::string& dos_path, const std::string& tail);
 
-    // Internal commands.
+    // Internal commands (shell_commands.cpp).
     void cmd_echo(dos::DosCall& c, const std::string& args);
     void cmd_set(dos::DosCall& c, const std::string& args);
     void cmd_type(dos::DosCall& c, const std::string& args);
@@ -82,14 +84,14 @@ class Shell : public Component {
     std::string prompt_text();
     void critical_error_prompt(dos::DosCall& c);
 
-    // The master environment in guest memory.
+    // The master environment in guest memory (shell_environment.cpp).
     std::string get_var(const std::string& name) const;
     bool set_var(const std::string& name, const std::string& value);
     std::string expand(const std::string& line) const;
 
     Machine& m_;
     dos::Dos& dos_;
-    FarPtr turn_entry_, int2e_entry_, int23_entry_, int24_entry_;
+    FarPtr command_entry_, int2e_entry_, int23_entry_, int24_entry_;
     std::uint16_t psp_ = 0;
     std::uint16_t env_ = 0;
     bool booted_ = false;
