@@ -7,6 +7,9 @@
 #include <map>
 #include <unordered_map>
 
+#include "emu/hex.h"
+#include "emu/service_engine.h"
+
 namespace emu {
 
 namespace {
@@ -17,13 +20,6 @@ constexpr std::size_t kTraceLength = 32;
 // A slice in which the guest found the keyboard empty this often, and did
 // nothing else a device could see, was spent waiting for a key.
 constexpr std::uint64_t kIdlePolls = 4;
-
-std::string hex(unsigned v, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
-    return buf;
-}
-std::string farstr(FarPtr p) { return hex(p.seg, 4) + ":" + hex(p.off, 4); }
 }  // namespace
 
 struct Machine::Impl {
@@ -50,19 +46,7 @@ struct Machine::Impl {
     std::unordered_map<EventId, Time> event_time;
     EventId next_event = 1;
 
-    struct Service {
-        ServiceHandler handler;
-        std::uint16_t entry = 0;
-        std::uint16_t front = 0;  // x86 code in front of the stub (0: none)
-        std::uint8_t intno = 0;   // the vector it serves (0 for bare entries)
-    };
-    std::vector<Service> services;
-    int service_of_int[256];
-    std::unordered_map<std::uint16_t, std::unique_ptr<ServiceCall>> frames;
-    std::uint16_t next_token = 1;
-    std::uint16_t off_iret = 0, off_wait = 0, off_resume = 0, off_invoke_ret = 0, off_boot = 0,
-                  off_reset = 0xFFF0;
-    bool wake = false;                 // a timed wait's moment came: leave HLT
+    std::uint16_t off_boot = 0, off_reset = 0xFFF0;
     bool block_stop = false;           // the slice ended by the block count
     std::uint64_t stop_block_end = 0;  // linear end of the block that ran last then
     std::uint64_t stop_block = 0;      // linear start of the block the count stopped at
@@ -70,9 +54,7 @@ struct Machine::Impl {
     std::uint64_t wrap_end = 0;  // linear end of CS the next slice must stop at (0: none)
     std::vector<std::pair<std::uint32_t, std::uint8_t>> rom_undo;  // ROM bytes a guest write replaced
 
-    explicit Impl(Machine& mm) : m(mm) {
-        for (int& s : service_of_int) s = -1;
-    }
+    explicit Impl(Machine& mm) : m(mm) {}
 
     Time now() const { return blocks * ns_per_block + idle; }
     // A guest that reaches a device is not just waiting: count afresh.
@@ -213,7 +195,7 @@ struct Machine::Impl {
     // Real-mode interrupt entry: push FLAGS, CS, IP; clear IF and TF; jump
     // through the vector table.
     void enter_interrupt(std::uint8_t intno, Regs r, bool hardware) {
-        record(intno, hardware, {r.ip, r.cs}, r.ax);
+        m.record_interrupt(intno, hardware, {r.ip, r.cs}, r.ax);
         std::uint16_t sp = r.sp;
         sp = std::uint16_t(sp - 2);
         m.wr16(r.ss, sp, r.flags);
@@ -233,215 +215,15 @@ struct Machine::Impl {
         uc_reg_write(uc, UC_X86_REG_CS, &cs);
         uc_reg_write(uc, UC_X86_REG_IP, &ip);
     }
-
-    void record(std::uint8_t intno, bool hardware, FarPtr from, std::uint16_t ax) {
-        if (m.trace_.size() >= kTraceLength) m.trace_.pop_front();
-        m.trace_.push_back({intno, hardware, from, ax, now()});
-    }
-
-    // -- services --
-    std::uint16_t new_token() {
-        for (;;) {
-            std::uint16_t t = next_token++;
-            if (t != 0 && !frames.count(t)) return t;
-        }
-    }
-
-    // The guest reached a service entry.
-    void service_entry(int id) {
-        auto call = std::make_unique<ServiceCall>();
-        ServiceCall& c = *call;
-        c.machine_ = &m;
-        live = m.regs();
-        const Regs& r = live;
-        c.regs_ = r;
-        c.ret_ = FarPtr{m.rd16(r.ss, r.sp), m.rd16(r.ss, std::uint16_t(r.sp + 2))};
-        c.flags_ = m.rd16(r.ss, std::uint16_t(r.sp + 4));
-        c.intno_ = services[id].intno;
-        Step s = services[id].handler(c);
-        carry_out(std::move(call), std::move(s));
-    }
-
-    // Wait or invoke finished: find the call by the token on the stack.
-    void service_resume(bool from_invoke) {
-        wake = false;  // whatever woke the wait, the call looks at its time now
-        live = m.regs();
-        std::uint16_t token = m.rd16(live.ss, live.sp);
-        auto it = frames.find(token);
-        if (it == frames.end()) {
-            m.raise_fault(Fault::Kind::Service, "service frame lost at " + farstr({live.ip, live.cs}) +
-                                                    " (stack " + farstr({live.sp, live.ss}) + ")");
-            uc_emu_stop(uc);
-            return;
-        }
-        std::unique_ptr<ServiceCall> call = std::move(it->second);
-        frames.erase(it);
-        ServiceCall& c = *call;
-        if (from_invoke) {
-            c.result_ = live;
-        } else if (c.until_ != 0 && now() < c.until_) {
-            // A timed wait woken early by an interrupt: keep idling.
-            frames.emplace(token, std::move(call));
-            arm_wake(c.until_);
-            m.rom_.set_slot({off_wait, kRomSegment});
-            return;
-        }
-        c.until_ = 0;
-        Continuation next = std::move(c.next_);
-        Step s = next ? next(c) : Step::done();
-        carry_out(std::move(call), std::move(s));
-    }
-
-    // The registers as they were when the current ROM hook began; writes
-    // go out only for what differs.
-    Regs live;
-
-    void write_regs_except_cs_ip(const Regs& r) {
-        Regs w = r;
-        w.cs = live.cs;
-        w.ip = live.ip;
-        m.write_changed_regs(w, live);
-        live = w;
-    }
-
-    void arm_wake(Time when) {
-        m.schedule(when, [this] { wake = true; });
-    }
-
-    void carry_out(std::unique_ptr<ServiceCall> call, Step s) {
-        ServiceCall& c = *call;
-        Regs& r = c.regs_;
-        Rom& rom = m.rom_;
-        switch (s.kind) {
-        case Step::Kind::None:
-        case Step::Kind::Done: {
-            m.wr16(r.ss, std::uint16_t(r.sp + 4), c.flags_);
-            write_regs_except_cs_ip(r);
-            rom.set_slot({off_iret, kRomSegment});
-            return;
-        }
-        case Step::Kind::Jump: {
-            write_regs_except_cs_ip(r);
-            rom.set_slot(s.target);
-            return;
-        }
-        case Step::Kind::Wait:
-        case Step::Kind::WaitUntil: {
-            std::uint16_t token = new_token();
-            c.token_ = token;
-            c.next_ = std::move(s.next);
-            c.until_ = s.kind == Step::Kind::WaitUntil ? (s.until ? s.until : 1) : 0;
-            Regs w = r;
-            w.sp = std::uint16_t(r.sp - 2);
-            m.wr16(w.ss, w.sp, token);
-            write_regs_except_cs_ip(w);
-            if (c.until_) arm_wake(c.until_);
-            frames.emplace(token, std::move(call));
-            rom.set_slot({off_wait, kRomSegment});
-            return;
-        }
-        case Step::Kind::Invoke: {
-            std::uint16_t token = new_token();
-            c.token_ = token;
-            c.next_ = std::move(s.next);
-            c.until_ = 0;
-            Regs w = s.regs;
-            w.ss = r.ss;
-            w.esp = r.esp;
-            w.sp = std::uint16_t(r.sp - 2);
-            m.wr16(w.ss, w.sp, token);
-            // The INT's own frame, returning to the invoke-return hook.
-            w.sp = std::uint16_t(w.sp - 2);
-            m.wr16(w.ss, w.sp, s.regs.flags);
-            w.sp = std::uint16_t(w.sp - 2);
-            m.wr16(w.ss, w.sp, kRomSegment);
-            w.sp = std::uint16_t(w.sp - 2);
-            m.wr16(w.ss, w.sp, off_invoke_ret);
-            w.eflags = s.regs.eflags & ~std::uint32_t(kFlagInterrupt | kFlagTrap);
-            write_regs_except_cs_ip(w);
-            record(s.intno, false, {r.ip, r.cs}, s.regs.ax);
-            frames.emplace(token, std::move(call));
-            rom.set_slot(m.vector(s.intno));
-            return;
-        }
-        }
-    }
 };
-
-// ---- Rom -------------------------------------------------------------------
-
-std::uint16_t Rom::alloc(std::uint16_t size) {
-    std::uint16_t off = next_;
-    if (std::uint32_t(off) + size > kRomCodeBase) {
-        machine_.raise_fault(Fault::Kind::Service, "ROM space used up");
-        return kRomCodeBase - 0x100;
-    }
-    next_ = std::uint16_t(next_ + size);
-    std::memset(data(off), 0xF4, size);
-    return off;
-}
-
-std::uint16_t Rom::alloc_code(std::uint16_t size) {
-    std::uint16_t off = code_next_;
-    if (std::uint32_t(off) + size > 0xFFF0u) {
-        machine_.raise_fault(Fault::Kind::Service, "ROM code space used up");
-        return kRomCodeBase;
-    }
-    code_next_ = std::uint16_t(code_next_ + size);
-    std::memset(data(off), 0xF4, size);
-    return off;
-}
-
-void Rom::write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes) {
-    write(off, bytes.begin(), bytes.size());
-}
-
-void Rom::write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n) {
-    std::memcpy(data(off), bytes, n);
-    std::uint32_t b = linear(kRomSegment, off);
-    machine_.invalidate_code(b, b + std::uint32_t(n));
-}
-
-std::uint8_t* Rom::data(std::uint16_t off) { return machine_.mem_ + linear(kRomSegment, off); }
-
-void Rom::on_execute(std::uint16_t off, std::function<void()> callback) {
-    if (callback_at_[off]) {
-        callbacks_[callback_at_[off] - 1] = std::move(callback);
-        return;
-    }
-    callbacks_.push_back(std::move(callback));
-    callback_at_[off] = std::uint16_t(callbacks_.size());
-}
-
-void Rom::jump_through_slot(std::uint16_t off) {
-    write(off, {0x2E, 0xFF, 0x2E, std::uint8_t(slot_), std::uint8_t(slot_ >> 8)});
-}
-
-void Rom::set_slot(FarPtr target) {
-    std::uint8_t* p = data(slot_);
-    p[0] = std::uint8_t(target.off);
-    p[1] = std::uint8_t(target.off >> 8);
-    p[2] = std::uint8_t(target.seg);
-    p[3] = std::uint8_t(target.seg >> 8);
-}
-
-void Rom::executed(std::uint32_t addr) {
-    std::uint16_t off = std::uint16_t(addr - linear(kRomSegment, 0));
-    if (std::uint16_t i = callback_at_[off]) {
-        callbacks_[i - 1]();
-        return;
-    }
-    if ((off >= next_ && off < kRomCodeBase) || (off >= code_next_ && off < 0xFFF0)) {
-        Regs r = machine_.regs();
-        machine_.raise_fault(Fault::Kind::BadJump, "execution reached unused ROM at " + farstr({r.ip, r.cs}));
-        uc_emu_stop(machine_.impl_->uc);
-    }
-}
 
 // ---- Machine ---------------------------------------------------------------
 
 Machine::Machine(const MachineOptions& options)
-    : options_(options), impl_(std::make_unique<Impl>(*this)), rom_(*this) {
+    : options_(options),
+      impl_(std::make_unique<Impl>(*this)),
+      rom_(*this),
+      services_(std::make_unique<ServiceEngine>(*this)) {
     Impl& I = *impl_;
     I.ns_per_block = options_.ns_per_block ? options_.ns_per_block : 250;
     mem_ = static_cast<std::uint8_t*>(std::calloc(kMemorySize, 1));
@@ -474,16 +256,7 @@ Machine::Machine(const MachineOptions& options)
     // ROM layout: the far-jump slot, then the shared service sequences.
     rom_.slot_ = 0x0000;
     rom_.next_ = 0x0010;
-    I.off_iret = rom_.alloc(1);
-    rom_.write(I.off_iret, {0xCF});
-    I.off_wait = rom_.alloc(8);
-    rom_.write(I.off_wait, {0xFB, 0xF4, 0xFA});  // STI; HLT; CLI
-    I.off_resume = std::uint16_t(I.off_wait + 3);
-    rom_.jump_through_slot(I.off_resume);
-    rom_.on_execute(I.off_resume, [&I] { I.service_resume(false); });
-    I.off_invoke_ret = rom_.alloc(5);
-    rom_.jump_through_slot(I.off_invoke_ret);
-    rom_.on_execute(I.off_invoke_ret, [&I] { I.service_resume(true); });
+    services_->lay_out(rom_);
     // After reset: bootstrap (INT 19h); should it return, stop there.
     I.off_boot = rom_.alloc(5);
     rom_.write(I.off_boot, {0xCD, 0x19, 0xF4, 0xEB, 0xFD});  // INT 19h; HLT; JMP $-1
@@ -566,48 +339,21 @@ void Machine::set_vector(std::uint8_t n, FarPtr p) {
     wr16(0, std::uint16_t(n * 4 + 2), p.seg);
 }
 
-FarPtr Machine::add_entry(ServiceHandler handler) {
-    Impl& I = *impl_;
-    int id = int(I.services.size());
-    std::uint16_t off = rom_.alloc(5);
-    rom_.jump_through_slot(off);
-    rom_.on_execute(off, [&I, id] { I.service_entry(id); });
-    I.services.push_back({std::move(handler), off});
-    return FarPtr{off, kRomSegment};
-}
-
+FarPtr Machine::add_entry(ServiceHandler handler) { return services_->add_entry(std::move(handler)); }
 void Machine::set_service(std::uint8_t intno, ServiceHandler handler) {
-    Impl& I = *impl_;
-    int id = I.service_of_int[intno];
-    if (id >= 0) {
-        I.services[id].handler = std::move(handler);
-    } else {
-        add_entry(std::move(handler));
-        I.service_of_int[intno] = int(I.services.size()) - 1;
-        I.services.back().intno = intno;
-    }
-    set_vector(intno, service_entry(intno));
+    services_->set_service(intno, std::move(handler));
+}
+FarPtr Machine::service_entry(std::uint8_t intno) const { return services_->service_entry(intno); }
+
+void Machine::record_interrupt(std::uint8_t intno, bool hardware, FarPtr from, std::uint16_t ax) {
+    if (trace_.size() >= kTraceLength) trace_.pop_front();
+    trace_.push_back({intno, hardware, from, ax, now()});
 }
 
-FarPtr Machine::service_entry(std::uint8_t intno) const {
-    int id = impl_->service_of_int[intno];
-    if (id < 0) return {};
-    const Impl::Service& s = impl_->services[id];
-    return FarPtr{s.front ? s.front : s.entry, kRomSegment};
-}
+void Machine::stop_cpu() { uc_emu_stop(impl_->uc); }
 
-FarPtr Machine::host_stub(std::uint8_t intno) const {
-    int id = impl_->service_of_int[intno];
-    if (id < 0) return {};
-    return FarPtr{impl_->services[id].entry, kRomSegment};
-}
-
-void Machine::set_service_front(std::uint8_t intno, std::uint16_t code) {
-    int id = impl_->service_of_int[intno];
-    if (id < 0) return;
-    impl_->services[id].front = code;
-    set_vector(intno, service_entry(intno));
-}
+void Machine::set_service_front(std::uint8_t intno, std::uint16_t code) { services_->set_front(intno, code); }
+FarPtr Machine::host_stub(std::uint8_t intno) const { return services_->host_stub(intno); }
 
 void Machine::set_idle_poll(std::uint16_t off, std::uint16_t window) {
     if (options_.skip_idle_polling) impl_->poll_site = linear(kRomSegment, off);
@@ -765,17 +511,15 @@ void Machine::reset_state() {
     std::memset(mem_ + 0x100000, 0, kMemorySize - 0x100000);
     invalidate_code(0, linear(kRomSegment, 0));
     invalidate_code(0x100000, kMemorySize);
-    I.frames.clear();
+    services_->reset();
     I.pending_reboot = false;
     I.wrap_end = 0;
-    I.wake = false;
     I.idle_poll = false;
     halted_ = false;
     // Vectors: every one at an IRET until a service or default handler
     // claims it.
-    for (int i = 0; i < 256; ++i) set_vector(std::uint8_t(i), {I.off_iret, kRomSegment});
-    for (int i = 0; i < 256; ++i)
-        if (I.service_of_int[i] >= 0) set_vector(std::uint8_t(i), service_entry(std::uint8_t(i)));
+    for (int i = 0; i < 256; ++i) set_vector(std::uint8_t(i), services_->iret());
+    services_->point_vectors();
     Regs r;
     r.cs = kRomSegment;
     r.ip = I.off_boot;
@@ -873,8 +617,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
                 continue;
             }
         } else if (halted_) {
-            if (I.wake) {
-                I.wake = false;
+            if (services_->take_wake()) {
                 halted_ = false;
             } else {
                 Regs r = regs();

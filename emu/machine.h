@@ -1,6 +1,8 @@
 // The emulated PC: CPU (Unicorn, real mode), 1 MiB of memory, the ROM
 // segment with the BIOS, the I/O port map with its devices, virtual time and
-// the services behind the ROM stubs.
+// the services behind the ROM stubs. machine.cpp holds the CPU, memory,
+// time and the run loop; rom.cpp the ROM segment; service_engine.cpp the
+// services' calls; assemble.cpp what the machine is built of.
 //
 // Memory map: 00000 vector table, 00400 BIOS data area, 00500-9FFFF
 // conventional memory (DOS data, programs), A0000 graphics memory, B0000
@@ -41,6 +43,7 @@ class KeyboardController;
 class Crt;
 class VideoBios;
 class KeyboardBios;
+class ServiceEngine;
 
 constexpr std::uint32_t kMemorySize = 0x110000;  // 1 MiB and the area above it
 
@@ -225,7 +228,11 @@ class Machine {
 
   private:
     friend class Rom;
+    friend class ServiceEngine;
     friend struct Impl;
+    void record_interrupt(std::uint8_t intno, bool hardware, FarPtr from, std::uint16_t ax);
+    // Stop the CPU at once, from inside a hook.
+    void stop_cpu();
     // Builds the devices and services on the CPU core (emu/assemble.cpp).
     void assemble();
     [[noreturn]] static void missing_component(const char* type);
@@ -238,6 +245,7 @@ class Machine {
     std::unique_ptr<Impl> impl_;
     PortMap ports_;
     Rom rom_;
+    std::unique_ptr<ServiceEngine> services_;
     IrqWires irq_wires_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Device*> devices_;

@@ -131,7 +131,7 @@ class ServiceCall {
     const Regs& result() const { return result_; }
 
   private:
-    friend class Machine;
+    friend class ServiceEngine;
     Machine* machine_ = nullptr;
     std::uint8_t intno_ = 0;
     Regs regs_;
