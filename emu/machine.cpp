@@ -630,70 +630,76 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
                 continue;
             }
         }
-        // Run one slice, up to the next event.
-        Time end = std::min(deadline, t + kMaxSlice);
-        if (!I.events.empty()) end = std::min(end, I.events.begin()->first.first);
-        std::uint64_t n = end > t ? (end - t + I.ns_per_block - 1) / I.ns_per_block : 1;
-        Regs r = regs();
-        // A request held back only by IF: look again soon, so it comes in
-        // right after the guest's STI or IRET.
-        if (!(r.flags & kFlagInterrupt) && pic_->pending_vector() >= 0) n = std::min<std::uint64_t>(n, 16);
-        if (options_.block_budget) n = std::min<std::uint64_t>(n, options_.block_budget - I.blocks);
-        if (n == 0) n = 1;
-        I.stop_at = I.blocks + n;
-        I.block_stop = false;
-        std::uint64_t start_blocks = I.blocks;
-        // In 16-bit mode the start address is linear: CS:IP, not IP alone.
-        std::uint64_t begin = linear(r.cs, r.ip);
-        std::uint64_t until = 0xFFFFFFFFull;
-        if (I.wrap_end == linear(r.cs, 0) + 0x10000ull) {
-            // Code runs up to the end of its segment: translate it afresh
-            // to stop there, and go on at CS:0000.
-            until = I.wrap_end;
-            invalidate_code(std::uint32_t(begin), std::uint32_t(until));
-        } else {
-            I.wrap_end = 0;
-        }
-        uc_err e = uc_emu_start(I.uc, begin, until, 0, 0);
-        I.undo_rom_writes();
-        I.stop_at = kNever;
-        if (until != 0xFFFFFFFFull && !I.block_stop) I.wrap_end = 0;
-        if (I.blocks == start_blocks) ++I.blocks;  // time moves on even for an empty slice
-        if (e != UC_ERR_OK) {
-            Regs f = regs();
-            std::uint32_t a = linear(f.cs, f.ip);
-            if (e == UC_ERR_INSN_INVALID) {
-                raise_fault(Fault::Kind::InvalidOpcode, "invalid opcode " + hex(mem_[a], 2) + " " +
-                                                            hex(mem_[a + 1], 2) + " at " +
-                                                            farstr({f.ip, f.cs}));
-            } else {
-                raise_fault(Fault::Kind::CpuError,
-                            std::string("CPU stopped: ") + uc_strerror(e) + " at " + farstr({f.ip, f.cs}));
-            }
-            return false;
-        }
-        // Stopped by the block count, the CPU has not run the block whose
-        // hook asked for the stop, and its IP may still name the block
-        // before: go on at the stopped block.
-        if (I.block_stop && !fault_) {
-            std::uint16_t cs;
-            uc_reg_read(I.uc, UC_X86_REG_CS, &cs);
-            std::uint16_t ip = std::uint16_t(I.stop_block - linear(cs, 0));
-            uc_reg_write(I.uc, UC_X86_REG_IP, &ip);
-        }
-        // The CPU returns on its own only at a HLT. When the slice ended by
-        // the block count, it halted only if that last block ended with HLT.
-        Regs after = regs();
-        std::uint32_t a = linear(after.cs, after.ip);
-        if (!fault_ && a > 0 && mem_[a - 1] == 0xF4 && (!I.block_stop || a == I.stop_block_end))
-            halted_ = true;
-        // An interrupt due is something else going on: the guest takes it
-        // first, and its polls count afresh.
-        if (I.idle_poll && (halted_ || fault_ || pic_->pending_vector() >= 0)) {
-            I.idle_poll = false;
-            I.saw_port_access();
-        }
+        if (!run_slice(t, deadline)) return false;
     }
+}
+
+// One slice of guest execution from virtual time `t`, up to the next event
+// (or the deadline, or at most kMaxSlice). False when the CPU stopped on an
+// error, which is then the machine's fault.
+bool Machine::run_slice(Time t, Time deadline) {
+    Impl& I = *impl_;
+    Time end = std::min(deadline, t + kMaxSlice);
+    if (!I.events.empty()) end = std::min(end, I.events.begin()->first.first);
+    std::uint64_t n = end > t ? (end - t + I.ns_per_block - 1) / I.ns_per_block : 1;
+    Regs r = regs();
+    // A request held back only by IF: look again soon, so it comes in
+    // right after the guest's STI or IRET.
+    if (!(r.flags & kFlagInterrupt) && pic_->pending_vector() >= 0) n = std::min<std::uint64_t>(n, 16);
+    if (options_.block_budget) n = std::min<std::uint64_t>(n, options_.block_budget - I.blocks);
+    if (n == 0) n = 1;
+    I.stop_at = I.blocks + n;
+    I.block_stop = false;
+    std::uint64_t start_blocks = I.blocks;
+    // In 16-bit mode the start address is linear: CS:IP, not IP alone.
+    std::uint64_t begin = linear(r.cs, r.ip);
+    std::uint64_t until = 0xFFFFFFFFull;
+    if (I.wrap_end == linear(r.cs, 0) + 0x10000ull) {
+        // Code runs up to the end of its segment: translate it afresh
+        // to stop there, and go on at CS:0000.
+        until = I.wrap_end;
+        invalidate_code(std::uint32_t(begin), std::uint32_t(until));
+    } else {
+        I.wrap_end = 0;
+    }
+    uc_err e = uc_emu_start(I.uc, begin, until, 0, 0);
+    I.undo_rom_writes();
+    I.stop_at = kNever;
+    if (until != 0xFFFFFFFFull && !I.block_stop) I.wrap_end = 0;
+    if (I.blocks == start_blocks) ++I.blocks;  // time moves on even for an empty slice
+    if (e != UC_ERR_OK) {
+        Regs f = regs();
+        std::uint32_t a = linear(f.cs, f.ip);
+        if (e == UC_ERR_INSN_INVALID) {
+            raise_fault(Fault::Kind::InvalidOpcode, "invalid opcode " + hex(mem_[a], 2) + " " +
+                                                        hex(mem_[a + 1], 2) + " at " + farstr({f.ip, f.cs}));
+        } else {
+            raise_fault(Fault::Kind::CpuError,
+                        std::string("CPU stopped: ") + uc_strerror(e) + " at " + farstr({f.ip, f.cs}));
+        }
+        return false;
+    }
+    // Stopped by the block count, the CPU has not run the block whose
+    // hook asked for the stop, and its IP may still name the block
+    // before: go on at the stopped block.
+    if (I.block_stop && !fault_) {
+        std::uint16_t cs;
+        uc_reg_read(I.uc, UC_X86_REG_CS, &cs);
+        std::uint16_t ip = std::uint16_t(I.stop_block - linear(cs, 0));
+        uc_reg_write(I.uc, UC_X86_REG_IP, &ip);
+    }
+    // The CPU returns on its own only at a HLT. When the slice ended by
+    // the block count, it halted only if that last block ended with HLT.
+    Regs after = regs();
+    std::uint32_t a = linear(after.cs, after.ip);
+    if (!fault_ && a > 0 && mem_[a - 1] == 0xF4 && (!I.block_stop || a == I.stop_block_end)) halted_ = true;
+    // An interrupt due is something else going on: the guest takes it
+    // first, and its polls count afresh.
+    if (I.idle_poll && (halted_ || fault_ || pic_->pending_vector() >= 0)) {
+        I.idle_poll = false;
+        I.saw_port_access();
+    }
+    return true;
 }
 
 void Machine::count_instructions(std::uint32_t begin, std::uint32_t end) {

@@ -239,6 +239,7 @@ class Machine {
     std::uint64_t blocks_total() const;
     void reset_state();
     bool deliver_interrupt();
+    bool run_slice(Time t, Time deadline);
 
     MachineOptions options_;
     std::uint8_t* mem_ = nullptr;
