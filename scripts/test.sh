@@ -42,7 +42,7 @@ phase() {
   wall=${wall%.*}
   if [ $status -ne 0 ]; then
     echo "== [$number/$count] $name FAILED after $(minutes "$wall") (cpu $(minutes "$cpu"))"
-    echo "test.sh: FAILED in phase $number/$count, $name; passed before it: $(listed) ($(minutes $((SECONDS - start))))"
+    echo "test.sh: FAILED in phase $number/$count ($name) after $(minutes $((SECONDS - start))); passed before it: $(listed)"
     exit 1
   fi
   if [[ $summary == *%TESTS%* ]]; then
@@ -72,4 +72,4 @@ phase "fuzz" "fuzz" bash scripts/fuzz.sh 12 build-fuzz
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 phase "sanitizers" "sanitizers (%TESTS% tests)" bash scripts/sanitize.sh build-san
 
-echo "test.sh: passed: $(listed) ($(minutes $((SECONDS - start))))"
+echo "test.sh: passed in $(minutes $((SECONDS - start))): $(listed)"
