@@ -25,9 +25,7 @@ namespace {
 constexpr emu::Time ms = emu::kMillisecond;
 
 // The ROM as it stands, without the far-jump slot its stubs use (F000:0000).
-std::vector<std::uint8_t> rom_image(const emu::Machine& m) {
-    return {m.mem() + 0xF0004, m.mem() + 0x100000};
-}
+std::vector<std::uint8_t> rom_image(const emu::Machine& m) { return {m.mem() + 0xF0004, m.mem() + 0x100000}; }
 
 }  // namespace
 
@@ -115,7 +113,8 @@ TEST_P(HostileVideo, StaysInsideTheVideoMemory) {
     GuestRun g;
     Asm a(0x100);
     a.mov(AX, 0x40).mov_sreg(ES, AX);
-    for (const DataAreaWord& w : p.area) a.db({0x26, 0xC7, 0x06}).dw(w.off).dw(w.value);  // mov es:[off], value
+    for (const DataAreaWord& w : p.area)
+        a.db({0x26, 0xC7, 0x06}).dw(w.off).dw(w.value);  // mov es:[off], value
     a.mov(AX, p.es).mov_sreg(ES, AX).mov(BP, p.bp);
     a.mov(AX, p.ax).mov(BX, p.bx).mov(CX, p.cx).mov(DX, p.dx).int_(0x10).int_(0xF0);
     a.int_(0xF1);
@@ -136,20 +135,56 @@ INSTANTIATE_TEST_SUITE_P(
     DataArea, HostileVideo,
     ::testing::Values(
         VideoCase{"teletype, FFFFh columns", {{0x4A, 0xFFFF}, {0x50, 0x1850}}, 0x0E41, 0, 0, 0, 0, 0},
-        VideoCase{"teletype, FFFFh page size, page 7", {{0x4C, 0xFFFF}, {0x62, 0x0007}, {0x5E, 0x1850}},
-                  0x0E41, 0, 0, 0, 0, 0},
+        VideoCase{"teletype, FFFFh page size, page 7",
+                  {{0x4C, 0xFFFF}, {0x62, 0x0007}, {0x5E, 0x1850}},
+                  0x0E41,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0},
         VideoCase{"teletype, FFFFh cursor", {{0x50, 0xFFFF}}, 0x0E41, 0, 0, 0, 0, 0},
         VideoCase{"teletype at the bottom, 256 rows of FFFFh columns",
-                  {{0x4A, 0xFFFF}, {0x84, 0x00FF}, {0x50, 0xFFFF}}, 0x0E0A, 0, 0, 0, 0, 0},
-        VideoCase{"write FFFFh characters from an FFFFh cursor", {{0x4A, 0xFFFF}, {0x50, 0xFFFF}}, 0x0941, 0x001F,
-                  0xFFFF, 0, 0, 0},
-        VideoCase{"read the character at an FFFFh cursor", {{0x4A, 0xFFFF}, {0x4C, 0xFFFF}, {0x50, 0xFFFF}},
-                  0x0800, 0x0700, 0, 0, 0, 0},
-        VideoCase{"scroll the whole screen, FFFFh columns", {{0x4A, 0xFFFF}, {0x84, 0x00FF}}, 0x0601, 0x0700, 0,
-                  0xFFFF, 0, 0},
+                  {{0x4A, 0xFFFF}, {0x84, 0x00FF}, {0x50, 0xFFFF}},
+                  0x0E0A,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0},
+        VideoCase{"write FFFFh characters from an FFFFh cursor",
+                  {{0x4A, 0xFFFF}, {0x50, 0xFFFF}},
+                  0x0941,
+                  0x001F,
+                  0xFFFF,
+                  0,
+                  0,
+                  0},
+        VideoCase{"read the character at an FFFFh cursor",
+                  {{0x4A, 0xFFFF}, {0x4C, 0xFFFF}, {0x50, 0xFFFF}},
+                  0x0800,
+                  0x0700,
+                  0,
+                  0,
+                  0,
+                  0},
+        VideoCase{"scroll the whole screen, FFFFh columns",
+                  {{0x4A, 0xFFFF}, {0x84, 0x00FF}},
+                  0x0601,
+                  0x0700,
+                  0,
+                  0xFFFF,
+                  0,
+                  0},
         VideoCase{"string from FFFF:FFFF, FFFFh long", {}, 0x1303, 0x001F, 0xFFFF, 0, 0xFFFF, 0xFFFF},
-        VideoCase{"string from FFFF:FFFF, FFFFh columns", {{0x4A, 0xFFFF}, {0x4C, 0xFFFF}}, 0x1301, 0x001F, 0xFFFF,
-                  0x1850, 0xFFFF, 0xFFFF},
+        VideoCase{"string from FFFF:FFFF, FFFFh columns",
+                  {{0x4A, 0xFFFF}, {0x4C, 0xFFFF}},
+                  0x1301,
+                  0x001F,
+                  0xFFFF,
+                  0x1850,
+                  0xFFFF,
+                  0xFFFF},
         VideoCase{"palette read into the ROM", {}, 0x1017, 0, 0x0100, 0, 0xF000, 0}));
 
 // A program that only writes the data area: the screen is still read from
@@ -233,24 +268,25 @@ INSTANTIATE_TEST_SUITE_P(
                         a.mov(AX, 0xF000).mov_sreg(DS, AX).mov(DX, 0x1000).mov(CX, 0x200);
                         a.mov(AX, 0x3F00).int_(0x21);
                     }},
-        ServiceCase{"find first (4Eh) into a DTA in the ROM",
-                    [](Asm& a) {
-                        a.push_sreg(DS).mov(AX, 0xF000).mov_sreg(DS, AX).mov(DX, 0x2000).mov(AX, 0x1A00).int_(0x21);
-                        a.pop_sreg(DS).mov(CX, 0x0010).mov(DX, 0x210).mov(AX, 0x4E00).int_(0x21);
-                        a.mov(AX, 0x4F00).int_(0x21);
-                    }},
-        ServiceCase{"current directory (47h)",
-                    [](Asm& a) {
-                        a.mov(DX, 0x220).mov(AX, 0x3B00).int_(0x21);
-                        a.mov(AX, 0xF000).mov_sreg(DS, AX).mov(SI, 0x3000).mov(DX, 0).mov(AX, 0x4700).int_(0x21);
-                    }},
+        ServiceCase{
+            "find first (4Eh) into a DTA in the ROM",
+            [](Asm& a) {
+                a.push_sreg(DS).mov(AX, 0xF000).mov_sreg(DS, AX).mov(DX, 0x2000).mov(AX, 0x1A00).int_(0x21);
+                a.pop_sreg(DS).mov(CX, 0x0010).mov(DX, 0x210).mov(AX, 0x4E00).int_(0x21);
+                a.mov(AX, 0x4F00).int_(0x21);
+            }},
+        ServiceCase{
+            "current directory (47h)",
+            [](Asm& a) {
+                a.mov(DX, 0x220).mov(AX, 0x3B00).int_(0x21);
+                a.mov(AX, 0xF000).mov_sreg(DS, AX).mov(SI, 0x3000).mov(DX, 0).mov(AX, 0x4700).int_(0x21);
+            }},
         ServiceCase{"mouse state (INT 33h 16h)",
                     [](Asm& a) {
                         a.mov(AX, 0).int_(0x33);
                         a.mov(AX, 0xF000).mov_sreg(ES, AX).mov(DX, 0x4000).mov(AX, 0x0016).int_(0x33);
                     }},
-        ServiceCase{"read across the start of the ROM",
-                    [](Asm& a) {
+        ServiceCase{"read across the start of the ROM", [](Asm& a) {
                         a.mov(AX, 0x3D00).mov(DX, 0x200).int_(0x21).mov_r16(BX, AX);
                         a.mov(AX, 0xEFFF).mov_sreg(DS, AX).mov(DX, 0x00F8).mov(CX, 0x200);
                         a.mov(AX, 0x3F00).int_(0x21);
@@ -276,25 +312,25 @@ struct ServiceTable {
 
 const std::vector<ServiceTable>& services() {
     static const std::vector<ServiceTable> t = {
-        {0x10, {0x00, 0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10,
-                0x11, 0x12, 0x13, 0x1A}},
+        {0x10, {0x00, 0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x1A}},
         {0x16, {0x01, 0x02, 0x11, 0x12}},
         {0x1A, {0x00, 0x02, 0x04}},
-        {0x21, {0x02, 0x06, 0x09, 0x0E, 0x19, 0x1A, 0x25, 0x2A, 0x2C, 0x2F, 0x30, 0x33, 0x35, 0x36, 0x39,
-                0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x45, 0x46, 0x47, 0x48, 0x49,
-                0x4A, 0x4E, 0x4F, 0x51, 0x52, 0x54, 0x56, 0x57, 0x59, 0x5A, 0x5B, 0x62}},
-        {0x33, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0F, 0x10, 0x13, 0x15,
-                0x16, 0x17, 0x1A, 0x1B, 0x1D, 0x1E, 0x21, 0x24}},
+        {0x21, {0x02, 0x06, 0x09, 0x0E, 0x19, 0x1A, 0x25, 0x2A, 0x2C, 0x2F, 0x30, 0x33, 0x35, 0x36,
+                0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x45, 0x46, 0x47,
+                0x48, 0x49, 0x4A, 0x4E, 0x4F, 0x51, 0x52, 0x54, 0x56, 0x57, 0x59, 0x5A, 0x5B, 0x62}},
+        {0x33, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                0x0F, 0x10, 0x13, 0x15, 0x16, 0x17, 0x1A, 0x1B, 0x1D, 0x1E, 0x21, 0x24}},
     };
     return t;
 }
 
-constexpr std::uint16_t kHostileWords[] = {0x0000, 0x0001, 0x007F, 0x0080, 0x00FF, 0x0100,
-                                           0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
+constexpr std::uint16_t kHostileWords[] = {0x0000, 0x0001, 0x007F, 0x0080, 0x00FF,
+                                           0x0100, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
 constexpr std::uint16_t kHostileSegments[] = {0x0000, 0x0040, 0xA000, 0xB800, 0xEFFF, 0xF000, 0xFFFF};
 // Words of the data area the video, keyboard and mouse code read.
-constexpr std::uint16_t kDataAreaWords[] = {0x1A, 0x1C, 0x49, 0x4A, 0x4C, 0x4E, 0x50, 0x52, 0x5E, 0x60,
-                                            0x62, 0x63, 0x80, 0x82, 0x84, 0x85, 0x87};
+constexpr std::uint16_t kDataAreaWords[] = {0x1A, 0x1C, 0x49, 0x4A, 0x4C, 0x4E, 0x50, 0x52, 0x5E,
+                                            0x60, 0x62, 0x63, 0x80, 0x82, 0x84, 0x85, 0x87};
 
 class Turns {
   public:
@@ -337,9 +373,9 @@ class Turns {
         r.bp = word();
         r.ds = segment();
         r.es = segment();
-        last_ = "INT " + std::to_string(s.intno) + " AX=" + std::to_string(r.ax) + " BX=" + std::to_string(r.bx) +
-                " CX=" + std::to_string(r.cx) + " DX=" + std::to_string(r.dx) + " DS=" + std::to_string(r.ds) +
-                " ES=" + std::to_string(r.es);
+        last_ = "INT " + std::to_string(s.intno) + " AX=" + std::to_string(r.ax) +
+                " BX=" + std::to_string(r.bx) + " CX=" + std::to_string(r.cx) +
+                " DX=" + std::to_string(r.dx) + " DS=" + std::to_string(r.ds) + " ES=" + std::to_string(r.es);
         return emu::Step::done();
     }
 
