@@ -9,11 +9,13 @@
  * resident, mixer/tam_mix.ld) from where DOS loaded it, right after the
  * image, to where it was linked, past the memory that stays resident; for
  * other programs that part is empty. */
+#include "runtime/asm_offsets.inc"
+
         .code16
         .section .text.startup_entry,"ax",@progbits
         .globl  _start
 _start:
-        movw    0x02, %ax               /* PSP: the first segment past our block */
+        movw    PSP_MEMORY_TOP, %ax     /* the first segment past our block */
         movw    %cs, %bx
         subw    %bx, %ax
         cmpw    $_mem_paragraphs, %ax
