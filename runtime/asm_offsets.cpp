@@ -15,18 +15,18 @@
 #define ASM_MEMBER(prefix, type, member)                  \
     ASM_VALUE(prefix##_##member, offsetof(type, member)); \
     ASM_VALUE(prefix##_##member##_SIZE, sizeof(static_cast<type*>(nullptr)->member))
-#define ASM_REGISTERS(prefix, type)     \
-    ASM_MEMBER(prefix, type, edi);      \
-    ASM_MEMBER(prefix, type, esi);      \
-    ASM_MEMBER(prefix, type, ebp);      \
+#define ASM_REGISTERS(prefix, type)       \
+    ASM_MEMBER(prefix, type, edi);        \
+    ASM_MEMBER(prefix, type, esi);        \
+    ASM_MEMBER(prefix, type, ebp);        \
     ASM_MEMBER(prefix, type, unused_esp); \
-    ASM_MEMBER(prefix, type, ebx);      \
-    ASM_MEMBER(prefix, type, edx);      \
-    ASM_MEMBER(prefix, type, ecx);      \
-    ASM_MEMBER(prefix, type, eax);      \
-    ASM_MEMBER(prefix, type, ds);       \
-    ASM_MEMBER(prefix, type, es);       \
-    ASM_MEMBER(prefix, type, fs);       \
+    ASM_MEMBER(prefix, type, ebx);        \
+    ASM_MEMBER(prefix, type, edx);        \
+    ASM_MEMBER(prefix, type, ecx);        \
+    ASM_MEMBER(prefix, type, eax);        \
+    ASM_MEMBER(prefix, type, ds);         \
+    ASM_MEMBER(prefix, type, es);         \
+    ASM_MEMBER(prefix, type, fs);         \
     ASM_MEMBER(prefix, type, gs)
 
 // Regs and IntFrame derive from RegisterBlock and so are not standard-layout;

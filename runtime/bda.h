@@ -10,7 +10,7 @@
 constexpr uint16_t BDA_SEGMENT = 0x0040;
 
 struct BiosDataArea {
-    uint16_t serial_ports[4];  // 00h
+    uint16_t serial_ports[4];    // 00h
     uint16_t parallel_ports[3];  // 08h
     uint16_t extended_segment;   // 0Eh
     uint16_t equipment;          // 10h
