@@ -1,6 +1,5 @@
 #include "volume/levels.h"
 
-
 namespace vol {
 
 namespace {
@@ -42,8 +41,9 @@ uint8_t plan_writes(const Request& r, const uint8_t current[kSettingCount], Mixe
                 keep |= field_bits(s);
             }
         }
-        if (any) out[count++] = MixerWrite{kSettings[first].reg, (uint8_t)(value | (current[first] & keep)),
-                                           kSettings[first].pause};
+        if (any)
+            out[count++] = MixerWrite{kSettings[first].reg, (uint8_t)(value | (current[first] & keep)),
+                                      kSettings[first].pause};
         first = end;
     }
     return count;

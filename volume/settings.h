@@ -37,10 +37,10 @@ constexpr uint8_t REG_RESET = 0x00;
 // The names of the choices; a register code that no name has (the second
 // encoding of the microphone input, 10) shows as the setting's first name.
 inline constexpr Choice kChoices[] = {
-    {"BOTH", 0}, {"LEFT", 1}, {"RIGHT", 2}, {"MUTE", 3},  // FMOUT, bits 6-5 of 06h
-    {"MIC", 0},  {"CD", 1},   {"LINE", 3},                // INPUT, bits 2-1 of 0Ch
-    {"LOW", 0},  {"HIGH", 1},                             // FILTER, bit 3 of 0Ch
-    {"STEREO", 1}, {"MONO", 0},                           // OUTPUT, bit 1 of 0Eh
+    {"BOTH", 0},   {"LEFT", 1}, {"RIGHT", 2}, {"MUTE", 3},  // FMOUT, bits 6-5 of 06h
+    {"MIC", 0},    {"CD", 1},   {"LINE", 3},                // INPUT, bits 2-1 of 0Ch
+    {"LOW", 0},    {"HIGH", 1},                             // FILTER, bit 3 of 0Ch
+    {"STEREO", 1}, {"MONO", 0},                             // OUTPUT, bit 1 of 0Eh
 };
 
 // In the order of the window's menu and of the printed line. Settings of

@@ -20,7 +20,8 @@ void Text::add_decimal(uint8_t v) {
 }
 
 void Text::add_hex(uint16_t v) {
-    for (int8_t shift = 8; shift >= 0; shift = (int8_t)(shift - 4)) add_char("0123456789ABCDEF"[(v >> shift) & 0xF]);
+    for (int8_t shift = 8; shift >= 0; shift = (int8_t)(shift - 4))
+        add_char("0123456789ABCDEF"[(v >> shift) & 0xF]);
 }
 
 bool same_word(const char* text, uint16_t n, const char* name) {

@@ -48,7 +48,9 @@ bool read_option(const char* arg, uint8_t* what, uint16_t* port) {
     switch (rt_toupper(arg[1])) {
     case 'A':
         *what = WORD_PORT;
-        *port = same_word(rest, rt_strlen(rest), "220") ? 0x220 : same_word(rest, rt_strlen(rest), "240") ? 0x240 : 0;
+        *port = same_word(rest, rt_strlen(rest), "220")   ? 0x220
+                : same_word(rest, rt_strlen(rest), "240") ? 0x240
+                                                          : 0;
         return *port != 0;
     case 'Q':
         *what = WORD_QUIET;
@@ -122,7 +124,9 @@ EnvPort tambrel_port(const char* value, uint16_t* port) {
         uint16_t v = 0;
         for (const char* d = f + 1; *d && !rt_isblank(*d); ++d) {
             char c = rt_toupper(*d);
-            uint8_t nibble = rt_isdigit(c) ? (uint8_t)(c - '0') : (uint8_t)(c - 'A') < 6 ? (uint8_t)(c - 'A' + 10) : 16;
+            uint8_t nibble = rt_isdigit(c)            ? (uint8_t)(c - '0')
+                             : (uint8_t)(c - 'A') < 6 ? (uint8_t)(c - 'A' + 10)
+                                                      : 16;
             if (nibble > 15 || v > 0xFFF) return EnvPort::Bad;
             v = (uint16_t)(v << 4 | nibble);
         }

@@ -106,6 +106,28 @@ inline emu::MachineOptions without_card() {
     return o;
 }
 
+// Types the line at the prompt and runs it to the end, watching the card's
+// ports while it runs.
+inline Result run_line(emu::TestPC& pc, const std::string& line) {
+    Result r;
+    std::size_t start = pc.transcript().size();
+    {
+        CardSpy spy(pc.machine());
+        EXPECT_TRUE(pc.run(line)) << pc.fault_report();
+        r.log = spy.log;
+    }
+    r.status = pc.exit_status("TAM-VOL");
+    std::istringstream in(pc.transcript().substr(start));
+    std::string l;
+    std::getline(in, l);  // the command line as typed
+    while (std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.empty() || l.rfind("C:\\>", 0) == 0) continue;
+        r.lines.push_back(l);
+    }
+    return r;
+}
+
 class VolPC {
   public:
     explicit VolPC(const emu::MachineOptions& o = {}) : pc_(o) {
@@ -117,29 +139,13 @@ class VolPC {
     emu::MixerChip& mixer() { return emu::sound_card(pc_.machine())->mixer(); }
 
     // Types the line at the prompt and runs it to the end.
-    Result run(const std::string& line) {
-        Result r;
-        std::size_t start = pc_.transcript().size();
-        {
-            CardSpy spy(pc_.machine());
-            EXPECT_TRUE(pc_.run(line)) << pc_.fault_report();
-            r.log = spy.log;
-        }
-        r.status = pc_.exit_status("TAM-VOL");
-        std::istringstream in(pc_.transcript().substr(start));
-        std::string l;
-        std::getline(in, l);  // the command line as typed
-        while (std::getline(in, l)) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            if (l.empty() || l.rfind("C:\\>", 0) == 0) continue;
-            r.lines.push_back(l);
-        }
-        return r;
-    }
+    Result run(const std::string& line);
 
   private:
     emu::TestPC pc_;
     bool booted_ = false;
 };
+
+inline Result VolPC::run(const std::string& line) { return run_line(pc_, line); }
 
 }  // namespace vol_test

@@ -75,8 +75,15 @@ TEST(VolWords, TheCardCheckPutsItsRegisterBack) {
 TEST(VolWords, ShowPrintsTheLineAndWritesNothingElse) {
     VolPC v;
     ASSERT_TRUE(v.booted());
-    for (auto [reg, value] : W{{0x22, 0xDD}, {0x04, 0xDD}, {0x2E, 0x00}, {0x28, 0x00}, {0x0A, 0x00},
-                              {0x26, 0xDD}, {0x06, 0x00}, {0x0C, 0x00}, {0x0E, 0x02}})
+    for (auto [reg, value] : W{{0x22, 0xDD},
+                               {0x04, 0xDD},
+                               {0x2E, 0x00},
+                               {0x28, 0x00},
+                               {0x0A, 0x00},
+                               {0x26, 0xDD},
+                               {0x06, 0x00},
+                               {0x0C, 0x00},
+                               {0x0E, 0x02}})
         v.mixer().set_reg((uint8_t)reg, (uint8_t)value);
     auto before = v.mixer().regs();
     Result r = v.run("TAM-VOL");

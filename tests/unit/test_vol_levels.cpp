@@ -33,7 +33,8 @@ vol::Request request(const std::string& line) {
     for (auto& w : words) argv.push_back(w.data());
     vol::Request r;
     vol::WordError e{};
-    EXPECT_TRUE(vol::parse_words((int)argv.size(), argv.data(), &r, &e)) << line << ": " << (e.word ? e.word : "");
+    EXPECT_TRUE(vol::parse_words((int)argv.size(), argv.data(), &r, &e))
+        << line << ": " << (e.word ? e.word : "");
     return r;
 }
 
@@ -59,8 +60,8 @@ using W = std::vector<std::pair<int, int>>;
 
 TEST(VolLevels, EachWordWritesItsRegisterAsTheWindowDoes) {
     // Every bit set, so that any bit a write keeps by mistake shows.
-    Chip full = {{0x04, 0xFF}, {0x06, 0xFF}, {0x0A, 0xFF}, {0x0C, 0xFF},
-                 {0x0E, 0xFF}, {0x22, 0xFF}, {0x26, 0xFF}, {0x28, 0xFF}, {0x2E, 0xFF}};
+    Chip full = {{0x04, 0xFF}, {0x06, 0xFF}, {0x0A, 0xFF}, {0x0C, 0xFF}, {0x0E, 0xFF},
+                 {0x22, 0xFF}, {0x26, 0xFF}, {0x28, 0xFF}, {0x2E, 0xFF}};
     struct Case {
         const char* line;
         W expected;
@@ -144,9 +145,15 @@ TEST(VolLevels, ThePrintedLineSetsTheSameRegistersAgain) {
     for (int round = 0; round < 200; ++round) {
         auto any = [&](int n) { return (uint8_t)(rng() % n); };
         uint8_t mic = any(8);
-        Chip chip = {{0x22, any(256)}, {0x04, any(256)}, {0x2E, any(256)},     {0x28, any(256)},
-                     {0x0A, (uint8_t)(mic << 4 | mic)}, {0x26, any(256)},    {0x06, fm_steering[any(4)]},
-                     {0x0C, adc[any(6)]},               {0x0E, any(2) ? (uint8_t)2 : (uint8_t)0}};
+        Chip chip = {{0x22, any(256)},
+                     {0x04, any(256)},
+                     {0x2E, any(256)},
+                     {0x28, any(256)},
+                     {0x0A, (uint8_t)(mic << 4 | mic)},
+                     {0x26, any(256)},
+                     {0x06, fm_steering[any(4)]},
+                     {0x0C, adc[any(6)]},
+                     {0x0E, any(2) ? (uint8_t)2 : (uint8_t)0}};
         std::string line = line_of(chip);
         Chip after;  // a reset chip: the registers TAM-VOL writes start at 0 here
         for (auto [reg, value] : writes(line.substr(8), after)) after[(uint8_t)reg] = (uint8_t)value;

@@ -72,7 +72,8 @@ TEST(VolWords, TheSettingsInAnyCaseAndOrder) {
         {"OUTPUT=STEREO", bit(OUTPUT), OUTPUT, 1, 1},
         {"OUTPUT=mono", bit(OUTPUT), OUTPUT, 0, 0},
         {"FM=5 RESET MIC=2", bit(FM) | bit(MIC) | vol::GIVEN_RESET, FM, 5, 5},
-        {"/q reset VOC=1,2 /A240", bit(VOC) | vol::GIVEN_RESET | vol::GIVEN_QUIET | vol::GIVEN_PORT, VOC, 1, 2},
+        {"/q reset VOC=1,2 /A240", bit(VOC) | vol::GIVEN_RESET | vol::GIVEN_QUIET | vol::GIVEN_PORT, VOC, 1,
+         2},
     };
     for (const Case& c : cases) {
         Request r;
