@@ -72,12 +72,16 @@ OptionRegistrar o_mono({"--mono", "", "monochrome display adapter (mode 7, B000h
 OptionRegistrar o_step({"--step", "STEP", "a step to run after boot (see below); repeatable",
                         [](Config& c, const std::string& v) {
                             auto [verb, rest] = split_verb(v);
-                            for (const auto& s : step_table())
+                            std::string verbs;
+                            for (const auto& s : step_table()) {
                                 if (s.verb == verb) {
-                                    if (s.check && !s.check(rest)) return false;
+                                    if (s.check && !s.check(rest, c.refusal)) return false;
                                     c.steps.emplace_back(verb, rest);
                                     return true;
                                 }
+                                verbs += (verbs.empty() ? "" : ", ") + s.verb;
+                            }
+                            c.refusal = "no step is named \"" + verb + "\" (steps: " + verbs + ")";
                             return false;
                         }});
 OptionRegistrar o_screen({"--screen", "", "print the final text screen (UTF-8), one line a row",
@@ -167,14 +171,19 @@ StepRegistrar s_run({"run", "LINE", "type LINE and Enter at the prompt, wait for
                          return false;
                      }});
 StepRegistrar s_keys({"keys", "NAMES", "press and release each named key (Esc, Alt+1, F1, Up...) 50 ms apart",
-                      [](const std::string& a) {
+                      [](const std::string& a, std::string& why) {
                           std::istringstream in(a);
                           std::string k;
                           int n = 0;
                           while (in >> k) {
-                              if (!parse_combo(k)) return false;
+                              why = combo_error(k);
+                              if (!why.empty()) {
+                                  why += "; tam-emu --help lists the key names";
+                                  return false;
+                              }
                               ++n;
                           }
+                          if (n == 0) why = "no key named (e.g. keys Alt+1 Enter)";
                           return n > 0;
                       },
                       [](TestPC& pc, const std::string& a, std::string& err) {
@@ -192,7 +201,7 @@ StepRegistrar s_type({"type", "TEXT", "type TEXT", nullptr,
                           return false;
                       }});
 StepRegistrar s_wait({"wait", "MS", "let MS virtual milliseconds pass",
-                      [](const std::string& a) {
+                      [](const std::string& a, std::string&) {
                           long v;
                           return parse_int(a, v) && v >= 0 && v <= 3600000;
                       },
@@ -231,9 +240,11 @@ bool parse(const std::vector<std::string>& args, Config& config, std::string& er
             error = name + " takes no value";
             return false;
         }
+        config.refusal.clear();
         if (!spec->apply(config, value)) {
-            error = "bad value for " + name + ": \"" + value + "\" (" + spec->value_name + ": " + spec->help +
-                    ")";
+            error = "bad value for " + name + ": \"" + value + "\"" +
+                    (config.refusal.empty() ? " (" + spec->value_name + ": " + spec->help + ")"
+                                            : ": " + config.refusal);
             return false;
         }
     }
@@ -263,6 +274,9 @@ std::string usage() {
         "\nWithout steps and reports, on a terminal, the PC runs in the terminal (80 x 27 shows all of it).\n"
         "There Ctrl-] opens a prompt below the screen: a key name and Enter press that key on the PC\n"
         "(Ctrl+3, Ctrl+Alt+1: what the terminal cannot send); Ctrl-] again quits.\n";
+    u += "\nKey names (the keys step and the terminal's Ctrl-] prompt):\n";
+    std::istringstream names(key_name_help());
+    for (std::string line; std::getline(names, line);) u += "  " + line + "\n";
     return u;
 }
 

@@ -33,6 +33,9 @@ struct Config {
     bool report_failed = false;
     // Run after the machine is made, before it boots (files to copy...).
     std::vector<std::function<void(TestPC&)>> before_boot;
+    // Why an option's value was refused, when its apply can say more than
+    // the option's help (which the message gives otherwise).
+    std::string refusal;
 };
 
 struct OptionSpec {
@@ -46,7 +49,9 @@ struct StepSpec {
     std::string verb;  // "run"
     std::string args;  // "LINE"
     std::string help;
-    std::function<bool(const std::string& args)> check;  // at parse time
+    // At parse time; false refuses the step, with `why` set when it can
+    // name the fault ("no key is named ...").
+    std::function<bool(const std::string& args, std::string& why)> check;
     // Runs the step; false (with `error` set) stops tam-emu with status 1.
     std::function<bool(TestPC&, const std::string& args, std::string& error)> run;
 };

@@ -407,7 +407,11 @@ void Session::put_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
 void Session::put_text(int row, int col, const std::string& text, attr_t attrs, short pair) {
     if (row >= LINES) return;
     attr_set(attrs, pair, nullptr);
-    mvaddnstr(row, col, text.c_str(), std::max(0, COLS - col));
+    // As many characters as fit, never part of one.
+    std::size_t bytes = 0;
+    for (int room = std::max(0, COLS - col); bytes < text.size(); ++bytes)
+        if ((static_cast<unsigned char>(text[bytes]) & 0xC0) != 0x80 && room-- == 0) break;
+    mvaddnstr(row, col, text.c_str(), int(bytes));
     attr_set(A_NORMAL, 0, nullptr);
 }
 
@@ -486,12 +490,16 @@ void Session::draw_status() {
     const int status_row = layout_.status_row, mixer_row = layout_.mixer_row;
     if (status_row < 0) return;
 
+    // The whole width of the terminal: on a wide one a long message shows
+    // to its end.
+    const std::size_t width = std::size_t(std::max(COLS, 0));
     std::string line;
     if (prompt_.is_open()) {
-        line = prompt_.line();
+        line = prompt_.line(width);
     } else {
-        line = std::string(" ") + kPromptKeyText + ": quit or press a key |";
+        // What the key prompt did comes first, where the narrowest line shows it.
         if (!message_.empty() && wall_ms() < message_until_) line += " " + message_ + " |";
+        line += std::string(" ") + kPromptKeyText + ": quit or press a key |";
         if (const std::string notice = layout_.notice(); !notice.empty()) line += " " + notice + " |";
         if (m_.faulted()) {
             line += " The machine stopped: " + m_.fault()->message + " ";
@@ -501,11 +509,8 @@ void Session::draw_status() {
             if (speed_ < 95) line += ", speed " + std::to_string(speed_) + "%";
             line += "  drive C: " + pc_.drive_c().string() + " ";
         }
+        line = fit_columns(line, width);
     }
-    if (line.size() < std::size_t(kColumns))
-        line.resize(std::size_t(kColumns), ' ');
-    else
-        line.resize(std::size_t(kColumns));
     move(status_row, 0);
     clrtoeol();
     put_text(status_row, 0, line, bar_attr, bar);

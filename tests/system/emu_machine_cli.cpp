@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "emu/key_names.h"
 
 namespace {
 
@@ -44,6 +48,57 @@ TEST(TamEmuCommandLine, BadArgumentsGetUsageAndStatusTwo) {
     Result r = tam_emu("--bogus");
     EXPECT_NE(r.out.find("usage: tam-emu"), std::string::npos);
     EXPECT_NE(r.out.find("--step"), std::string::npos);
+}
+
+TEST(TamEmuCommandLine, ABadStepSaysWhatInItIsWrong) {
+    struct Case {
+        const char* step;
+        const char* message;  // after "tam-emu: bad value for --step: "
+    } cases[] = {
+        {"keys BkSp", "\"keys BkSp\": no key is named \"BkSp\"; tam-emu --help lists the key names"},
+        {"keys Enter Ctrl+Q3", "no key is named \"Q3\" (in \"Ctrl+Q3\")"},
+        {"keys Alt+", "no key is named \"Alt+\" (a key name follows the last \"+\""},
+        {"keys Alt+\xC3\xBC", "no key is named \"\xC3\xBC\" (in \"Alt+\xC3\xBC\")"},
+        {"keys \xC3\xA9"
+         "1",
+         "no key is named \"\xC3\xA9"
+         "1\""},
+        {"keys", "no key named"},
+        {"dance 3", "no step is named \"dance\" (steps: run, keys, type, wait, mouse"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        Result r = tam_emu(std::string("--step \"") + c.step + "\" --screen");
+        EXPECT_EQ(r.status, 2) << r.out;
+        // The message is the first line, before the usage.
+        const std::string first = r.out.substr(0, r.out.find('\n'));
+        EXPECT_EQ(first.rfind("tam-emu: bad value for --step: ", 0), 0u) << first;
+        EXPECT_NE(first.find(c.message), std::string::npos) << first;
+    }
+}
+
+TEST(TamEmuCommandLine, TheHelpListsEveryKeyName) {
+    Result r = tam_emu("--help");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t at = r.out.find("Key names");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    // The names as written there, ranges ("F1-F12") opened out.
+    std::set<std::string> listed;
+    std::istringstream in(r.out.substr(at));
+    for (std::string word; in >> word;) {
+        if (word.size() > 1 && (word.back() == ',' || word.back() == ')')) word.pop_back();
+        listed.insert(word);
+        for (const char* prefix : {"F", "KP", ""}) {
+            int from = 0, to = 0;
+            char tail = 0;
+            const std::string pattern = std::string(prefix) + "%d-" + prefix + "%d%c";
+            if (std::sscanf(word.c_str(), pattern.c_str(), &from, &to, &tail) == 2)
+                for (int k = from; k <= to; ++k) listed.insert(prefix + std::to_string(k));
+        }
+        if (word == "A-Z")
+            for (char ch = 'A'; ch <= 'Z'; ++ch) listed.insert(std::string(1, ch));
+    }
+    for (auto name : emu::all_key_names()) EXPECT_TRUE(listed.count(std::string(name))) << name;
 }
 
 TEST(TamEmuCommandLine, RunsStepsAndPrintsTheScreenAndAttributes) {

@@ -307,4 +307,23 @@ TEST(TerminalSession, TheKeyPromptPressesACtrlThreeHotKeyTheTerminalCannotSend) 
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(TerminalSession, ANameNoKeyHasIsSaidAsTypedAcrossAWideTerminalAndPressesNothing) {
+    PtySession t({}, 30, 200);
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    // An e acute and 1, as the terminal sends them in UTF-8: no key is
+    // pressed (the 1 alone would be one), and the whole message shows.
+    t.send(
+        "\x1d\xc3\xa9"
+        "1\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("no key is named \"\u00e91\"; names: Esc") != std::string::npos &&
+               status_line(s).find("tam-emu --help lists all |") != std::string::npos;
+    })) << t.screen().text();
+    t.send("ECHO done\r");
+    ASSERT_TRUE(t.wait_for_text("C:\\>ECHO done")) << t.screen().text();
+    EXPECT_EQ(t.screen().text().find("C:\\>1"), std::string::npos) << t.screen().text();
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace
