@@ -37,8 +37,9 @@ bool lit(const emu::TestPC& pc, int row, int col) { return pc.cell(row, col).att
 TEST(VolWindow, TheWindowShowsWhatTamVolSet) {
     emu::TestPC pc(without_mouse());
     start(pc);
-    vol_test::Result r = vol_test::run_line(
-        pc, "TAM-VOL MASTER=12,3 VOC=7 LINE=0,15 CD=4,4 MIC=5 FM=15,0 FMOUT=RIGHT INPUT=CD FILTER=HIGH OUTPUT=MONO");
+    vol_test::Result r = vol_test::run_line(pc,
+                                            "TAM-VOL MASTER=12,3 VOC=7 LINE=0,15 CD=4,4 MIC=5 FM=15,0 "
+                                            "FMOUT=RIGHT INPUT=CD FILTER=HIGH OUTPUT=MONO");
     ASSERT_EQ(r.status, 0) << r.text();
     ASSERT_TRUE(open_window(pc)) << pc.fault_report();
 
@@ -48,9 +49,8 @@ TEST(VolWindow, TheWindowShowsWhatTamVolSet) {
         const char *left, *middle, *right;
     } volumes[] = {
         {kMaster, "12", " 8", " 3"},  // both: 15 - (3 + 12) / 2, in depths rounded down
-        {kVoc, " 7", " 7", " 7"},     {kLine, " 0", " 8", "15"},
-        {kCd, nullptr, " 4", nullptr}, {kMic, nullptr, "5_", nullptr},
-        {kFm, "15", " 8", " 0"},
+        {kVoc, " 7", " 7", " 7"},       {kLine, " 0", " 8", "15"}, {kCd, nullptr, " 4", nullptr},
+        {kMic, nullptr, "5_", nullptr}, {kFm, "15", " 8", " 0"},
     };
     for (const Volume& v : volumes) {
         ASSERT_TRUE(open_panel(pc, v.panel)) << v.panel.entry;
@@ -90,11 +90,11 @@ TEST(VolWindow, TamVolShowsWhatTheWindowSet) {
         PanelEntry panel;
         const char* keys;
     } steps[] = {
-        {kMaster, "Up Up Up Right Down Down"},  // both to 12, then the right one to 10
-        {kVoc, "Left Down Down Down Down"},     // the left one to 5
-        {kLine, "Up Up"},                       // both to 2
-        {kCd, "Up"},                            // both to 1
-        {kMic, "Up Up Up Up"},                  // depth 11: level 2
+        {kMaster, "Up Up Up Right Down Down"},                       // both to 12, then the right one to 10
+        {kVoc, "Left Down Down Down Down"},                          // the left one to 5
+        {kLine, "Up Up"},                                            // both to 2
+        {kCd, "Up"},                                                 // both to 1
+        {kMic, "Up Up Up Up"},                                       // depth 11: level 2
         {kFm, "Down Down Down Down Down Down Down Down Down Down"},  // both to 0, past the end
         {kFmChannel, "L"},
         {kAdcChannel, "L Right"},  // LINE, HIGH
