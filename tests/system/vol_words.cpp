@@ -18,7 +18,7 @@ W writes_after_check(const Result& r) {
     return W(all.begin() + 2, all.end());
 }
 
-TEST(VolWords, EachCommandLineWritesItsRegisters) {
+TEST(VolCommandLine, EachCommandLineWritesItsRegisters) {
     struct Case {
         const char* line;
         W writes;
@@ -61,7 +61,7 @@ TEST(VolWords, EachCommandLineWritesItsRegisters) {
     }
 }
 
-TEST(VolWords, TheCardCheckPutsItsRegisterBack) {
+TEST(VolCommandLine, TheCardCheckPutsItsRegisterBack) {
     VolPC v;
     ASSERT_TRUE(v.booted());
     v.mixer().set_reg(0x04, 0x5A);
@@ -72,7 +72,7 @@ TEST(VolWords, TheCardCheckPutsItsRegisterBack) {
     EXPECT_EQ(v.mixer().reg(0x04), 0x5A);
 }
 
-TEST(VolWords, ShowPrintsTheLineAndWritesNothingElse) {
+TEST(VolCommandLine, ShowPrintsTheLineAndWritesNothingElse) {
     VolPC v;
     ASSERT_TRUE(v.booted());
     for (auto [reg, value] : W{{0x22, 0xDD},
@@ -96,7 +96,7 @@ TEST(VolWords, ShowPrintsTheLineAndWritesNothingElse) {
     EXPECT_EQ(v.mixer().regs(), before);
 }
 
-TEST(VolWords, QuietSetsAndPrintsNothing) {
+TEST(VolCommandLine, QuietSetsAndPrintsNothing) {
     VolPC v;
     ASSERT_TRUE(v.booted());
     Result r = v.run("TAM-VOL /Q MASTER=3");
@@ -107,7 +107,7 @@ TEST(VolWords, QuietSetsAndPrintsNothing) {
 
 // Settings as the window writes them, at random; TAM-VOL's line read off
 // the screen, the card reset, the line typed: every register as before.
-TEST(VolWords, ThePrintedLineBringsTheSettingsBack) {
+TEST(VolCommandLine, ThePrintedLineBringsTheSettingsBack) {
     std::mt19937 rng(2026);
     auto any = [&](int n) { return (std::uint8_t)(rng() % n); };
     for (int round = 0; round < 6; ++round) {
@@ -134,7 +134,7 @@ TEST(VolWords, ThePrintedLineBringsTheSettingsBack) {
     }
 }
 
-TEST(VolWords, ABadLineTouchesNoPortAndSaysWhy) {
+TEST(VolCommandLine, ABadLineTouchesNoPortAndSaysWhy) {
     struct Case {
         const char* line;
         const char* error;
@@ -167,7 +167,7 @@ TEST(VolWords, ABadLineTouchesNoPortAndSaysWhy) {
     }
 }
 
-TEST(VolWords, HelpPrintsTheUsage) {
+TEST(VolCommandLine, HelpPrintsTheUsage) {
     VolPC v;
     ASSERT_TRUE(v.booted());
     Result r = v.run("TAM-VOL /?");
