@@ -222,8 +222,8 @@ void Shell::execute(DosCall& c, const std::string& raw) {
 }
 
 int Shell::redirect_output(DosCall& c, const std::string& file, bool append) {
-    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
     auto call = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
         Regs r = c.regs();
         r.ax = ax;
