@@ -19,10 +19,8 @@ TEST(ShellRedirect, OutputGoesToTheFileAndNotTheScreen) {
         const char* line;
         const char* file;
     } cases[] = {
-        {"ECHO one > OUT.TXT", "one\r\n"},
-        {"ECHO one>OUT.TXT", "one\r\n"},
-        {"echo two > out.txt", "two\r\n"},
-        {"TYPE IN.TXT > OUT.TXT", "from a file\r\n"},
+        {"ECHO one > OUT.TXT", "one\r\n"},           {"ECHO one>OUT.TXT", "one\r\n"},
+        {"echo two > out.txt", "two\r\n"},           {"TYPE IN.TXT > OUT.TXT", "from a file\r\n"},
         {"TYPE >OUT.TXT IN.TXT", "from a file\r\n"},  // the name ends at a blank; the rest stays
     };
     for (const Case& c : cases) {
