@@ -34,9 +34,7 @@ std::vector<std::uint8_t> memory(emu::TestPC& pc, std::uint16_t seg, std::uint32
 // attribute of one cell.
 struct TextRow {
     const emu::TestPC& pc;
-    std::uint16_t start() const {
-        return std::uint16_t(pc.word(kBda, 0x4E) + 24 * pc.word(kBda, 0x4A) * 2);
-    }
+    std::uint16_t start() const { return std::uint16_t(pc.word(kBda, 0x4E) + 24 * pc.word(kBda, 0x4A) * 2); }
     std::string text() const {
         std::string s;
         for (std::uint16_t c = 0; c < pc.word(kBda, 0x4A); ++c)
@@ -92,7 +90,8 @@ TEST_P(CoveredRow, ComesBackByteForByteAndTheTextsShowWhileOpen) {
         EXPECT_EQ(0x86, row.attr(1)) << "06h with bit 7";
         EXPECT_EQ(0x89, row.attr(19)) << "09h with bit 7";
         EXPECT_EQ(c.page, pc.byte(kBda, 0x62)) << "drawn on the page shown";
-        EXPECT_EQ(std::string(1, char('a' + c.page % 26)), row.text().substr(0, 1)) << "column 0 is not drawn";
+        EXPECT_EQ(std::string(1, char('a' + c.page % 26)), row.text().substr(0, 1))
+            << "column 0 is not drawn";
     } else {
         ASSERT_TRUE(pc.run_until([&] { return l.shown() == "Exit"; }, 3000)) << l.line();
         EXPECT_EQ(" TAM-MIX function  Exit", rtrim(l.line().substr(0, 39))) << "on the blanked bar";
@@ -122,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, CoveredRow,
                                            CoverCase{"mode1_page0", 1, 0}, CoverCase{"mode1_page1", 1, 1},
                                            CoverCase{"mode2_page0", 2, 0}, CoverCase{"mode2_page1", 2, 1},
                                            CoverCase{"mode13h", 0x13, 0}),
-                         [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
