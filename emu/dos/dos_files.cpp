@@ -136,8 +136,9 @@ void Dos::close_sft(int i) {
             tm.tm_hour = h;
             tm.tm_min = mi;
             tm.tm_sec = s;
+            tm.tm_isdst = -1;
             struct timespec ts[2];
-            ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+            ts[0].tv_sec = ts[1].tv_sec = m_.options().clock.host_zone ? std::mktime(&tm) : timegm(&tm);
             ts[0].tv_nsec = ts[1].tv_nsec = 0;
             ::futimens(f.fd, ts);
             if (fs_) fs_->mark_archive(f.host);
@@ -570,19 +571,11 @@ void Dos::fn_file_time(DosCall& c) {
     if (r.al == 0) {
         struct stat st {};
         if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
-        to_dos_time(fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
-                    &r.cx, &r.dx);
+        to_dos_time(st.st_mtime, &r.cx, &r.dx, m_.options().clock.host_zone);
         return c.ok();
     }
-    std::tm tm{};
-    tm.tm_year = (r.dx >> 9) + 80;
-    tm.tm_mon = ((r.dx >> 5) & 15) - 1;
-    tm.tm_mday = r.dx & 31;
-    tm.tm_hour = r.cx >> 11;
-    tm.tm_min = (r.cx >> 5) & 63;
-    tm.tm_sec = (r.cx & 31) * 2;
     struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+    ts[0].tv_sec = ts[1].tv_sec = from_dos_time(r.cx, r.dx, m_.options().clock.host_zone);
     ts[0].tv_nsec = ts[1].tv_nsec = 0;
     ::futimens(f.fd, ts);
     f.written = false;  // the time set stays
@@ -678,7 +671,7 @@ void Dos::fn_find_first(DosCall& c) {
     // pop-up in between) keeps its own.
     FarPtr d = dta();
     m_.wr8(d.seg, std::uint16_t(d.off + dta::kDrive), 3);
-    std::memcpy(m_.ptr(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern->text, 11);
+    m_.write_linear(linear(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern->text, 11);
     m_.wr8(d.seg, std::uint16_t(d.off + dta::kAttributes), r.cl);
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kIndex), 0);
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kDirectory), std::uint16_t(id));
@@ -690,7 +683,7 @@ void Dos::fn_find_first(DosCall& c) {
 void Dos::fn_find_next(DosCall& c) {
     FarPtr d = dta();
     FcbName pattern;
-    std::memcpy(pattern.text, m_.ptr(d.seg, std::uint16_t(d.off + dta::kPattern)), 11);
+    m_.read_linear(linear(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern.text, 11);
     std::uint8_t attrs = m_.rd8(d.seg, std::uint16_t(d.off + dta::kAttributes));
     std::uint16_t index = m_.rd16(d.seg, std::uint16_t(d.off + dta::kIndex));
     std::uint16_t id = m_.rd16(d.seg, std::uint16_t(d.off + dta::kDirectory));
@@ -716,9 +709,9 @@ bool Dos::find_from(DosCall& c, FarPtr d, std::uint16_t id, std::uint16_t index,
         m_.wr16(d.seg, std::uint16_t(d.off + dta::kFoundTime), e.dos_time);
         m_.wr16(d.seg, std::uint16_t(d.off + dta::kFoundDate), e.dos_date);
         m_.wr32(d.seg, std::uint16_t(d.off + dta::kFoundSize), e.size);
-        std::uint8_t* name = m_.ptr(d.seg, std::uint16_t(d.off + dta::kFoundName));
-        std::memset(name, 0, 13);
+        char name[13] = {};
         std::memcpy(name, e.name.data(), std::min<std::size_t>(e.name.size(), 12));
+        m_.write_linear(linear(d.seg, std::uint16_t(d.off + dta::kFoundName)), name, sizeof name);
         return true;
     }
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kIndex), std::uint16_t(entries.size()));
