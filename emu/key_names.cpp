@@ -129,6 +129,18 @@ constexpr Named kNames[] = {
     {"BS", 0x0E, false},
 };
 
+// kNames for a person, with the ranges joined; a test holds it to the
+// table.
+constexpr const char* kHelp =
+    "Esc Enter Space Tab Backspace Up Down Left Right Home End PgUp PgDn Ins Del\n"
+    "F1-F12 A-Z 0-9 - = [ ] ; ' ` \\ , . /\n"
+    "Shift RShift Ctrl RCtrl Alt RAlt CapsLock NumLock ScrollLock\n"
+    "Break (Ctrl+Break), on the keypad KP0-KP9 KP. KP+ KP- KP* KP/ KPEnter\n"
+    "also Escape Return BS LShift LCtrl Control LAlt PageUp PageDown Insert Delete\n"
+    "A character typed with Shift is Shift and its key (! is Shift+1, + is Shift+=).\n"
+    "Joined by +, the keys before the last are held while it is pressed:\n"
+    "Alt+1, Ctrl+Alt+Del, Shift+F1, Ctrl++. Names in any case.\n";
+
 bool same(std::string_view a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
@@ -153,10 +165,12 @@ std::optional<KeyCode> key_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<KeyCombo> parse_combo(std::string_view text) {
-    KeyCombo c;
-    // The last '+' that is not the key itself separates the main key.
-    std::vector<std::string_view> parts;
+namespace {
+
+// The parts of a combination: the modifiers, then the main key. The last
+// '+' that is not the key itself separates the main key ("Ctrl++" is Ctrl
+// with '+'); false when nothing follows it ("Alt+").
+bool split_combo(std::string_view text, std::vector<std::string_view>& parts) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+' && i > start) {
@@ -164,33 +178,63 @@ std::optional<KeyCombo> parse_combo(std::string_view text) {
             start = i + 1;
         }
     }
-    if (start >= text.size()) {
-        // "Ctrl++" or a lone "+": the key is '+', typed as Shift+'='.
-        if (!text.empty() && text.back() == '+')
-            parts.push_back("+");
-        else
-            return std::nullopt;
-    } else {
-        parts.push_back(text.substr(start));
-    }
+    if (start >= text.size()) return false;
+    parts.push_back(text.substr(start));
+    return true;
+}
+
+// The main key: a name, or a character the US layout types.
+std::optional<KeyCombo> main_key(std::string_view name) {
+    if (auto k = key_by_name(name)) return KeyCombo{{}, *k};
+    if (name.size() == 1) return combo_for_char(name[0]);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyCombo> parse_combo(std::string_view text) {
+    std::vector<std::string_view> parts;
+    if (!split_combo(text, parts)) return std::nullopt;
+    KeyCombo c;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         auto k = key_by_name(parts[i]);
         if (!k) return std::nullopt;
         c.modifiers.push_back(*k);
     }
-    std::string_view last = parts.back();
-    if (auto k = key_by_name(last)) {
-        c.key = *k;
-        return c;
+    auto typed = main_key(parts.back());
+    if (!typed) return std::nullopt;
+    for (auto& m : typed->modifiers) c.modifiers.push_back(m);
+    c.key = typed->key;
+    return c;
+}
+
+std::string combo_error(std::string_view text) {
+    if (parse_combo(text)) return {};
+    const std::string whole(text);
+    std::vector<std::string_view> parts;
+    if (text.empty()) return "no key name given";
+    if (!split_combo(text, parts))
+        return "no key is named \"" + whole +
+               "\" (a key name follows the last \"+\": \"Alt++\" is Alt with +)";
+    std::string_view bad = text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool known =
+            i + 1 < parts.size() ? key_by_name(parts[i]).has_value() : main_key(parts[i]).has_value();
+        if (!known) {
+            bad = parts[i];
+            break;
+        }
     }
-    if (last.size() == 1) {
-        auto typed = combo_for_char(last[0]);
-        if (!typed) return std::nullopt;
-        for (auto& m : typed->modifiers) c.modifiers.push_back(m);
-        c.key = typed->key;
-        return c;
-    }
-    return std::nullopt;
+    if (bad.size() == text.size()) return "no key is named \"" + whole + "\"";
+    return "no key is named \"" + std::string(bad) + "\" (in \"" + whole + "\")";
+}
+
+const char* key_name_help() { return kHelp; }
+
+std::vector<std::string_view> all_key_names() {
+    std::vector<std::string_view> v;
+    for (const auto& n : kNames) v.emplace_back(n.name);
+    return v;
 }
 
 std::vector<std::uint8_t> make_bytes(KeyCode k) {

@@ -9,7 +9,8 @@
 //   "KP0".."KP9", "KP+", "KP-", "KP*", "KPEnter".
 //
 // A combination joins modifiers with '+': "Alt+1", "Ctrl+Alt+1", "Shift+F1".
-// Names compare without regard to case.
+// Names compare without regard to case. A character the US layout types
+// with Shift ("!", "+") stands for Shift and its key.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,16 @@ struct KeyCombo {
     KeyCode key;
 };
 std::optional<KeyCombo> parse_combo(std::string_view text);
+
+// Why `text` is no combination, naming the part that is no key name
+// ("no key is named \"BkSp\""); empty when parse_combo takes it.
+std::string combo_error(std::string_view text);
+
+// Every key name, for the help: lines of text, ranges written as "F1-F12".
+const char* key_name_help();
+// Every name parse_combo knows for a key of its own (not the characters
+// typed with Shift), as written in the table.
+std::vector<std::string_view> all_key_names();
 
 // Scan code bytes for pressing or releasing one key.
 std::vector<std::uint8_t> make_bytes(KeyCode k);

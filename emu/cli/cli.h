@@ -10,6 +10,7 @@
 // Reports printed at the end (--screen, --mixer, ...) are options whose
 // apply adds a function to `Config::reports`.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,11 @@ struct Config {
     bool report_failed = false;
     // Run after the machine is made, before it boots (files to copy...).
     std::vector<std::function<void(TestPC&)>> before_boot;
+    // Why an option's value was refused, when its apply can say more than
+    // the option's help (which the message gives otherwise).
+    std::string refusal;
+    // --clock was given: the clock does not follow the host's on a terminal.
+    bool clock_given = false;
 };
 
 struct OptionSpec {
@@ -46,7 +52,9 @@ struct StepSpec {
     std::string verb;  // "run"
     std::string args;  // "LINE"
     std::string help;
-    std::function<bool(const std::string& args)> check;  // at parse time
+    // At parse time; false refuses the step, with `why` set when it can
+    // name the fault ("no key is named ...").
+    std::function<bool(const std::string& args, std::string& why)> check;
     // Runs the step; false (with `error` set) stops tam-emu with status 1.
     std::function<bool(TestPC&, const std::string& args, std::string& error)> run;
 };
@@ -60,6 +68,12 @@ struct OptionRegistrar {
 struct StepRegistrar {
     explicit StepRegistrar(StepSpec s) { step_table().push_back(std::move(s)); }
 };
+
+// The host's local date and time now, as the machine's clock (false, with
+// `clock` untouched, when the host's year is one DOS cannot keep).
+bool host_clock(ClockOptions& clock);
+// Give the files of `folder` the clock's start as their time (as UTC).
+void date_files(const std::filesystem::path& folder, const ClockOptions& clock);
 
 // Parse the arguments (without argv[0]). On failure `error` says why.
 bool parse(const std::vector<std::string>& args, Config& config, std::string& error);

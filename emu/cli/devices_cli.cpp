@@ -123,7 +123,7 @@ OptionRegistrar o_shot({"--screenshot", "FILE.png",
 
 StepRegistrar s_mouse({"mouse", "X,Y [left|right|none] [COUNT]",
                        "move the mouse to X,Y (8 units per text cell), then click COUNT times (default once)",
-                       [](const std::string& a) {
+                       [](const std::string& a, std::string&) {
                            MouseStep s;
                            return parse_mouse(a, s);
                        },

@@ -24,17 +24,25 @@ class KeyPrompt {
     bool is_open() const { return open_; }
     void open() {
         open_ = true;
-        text_.clear();
+        typed_.clear();
     }
     // A key typed while the prompt is open (`alt`: it came right after an
     // ESC, which leaves the prompt like Esc).
     Outcome take(const TerminalKey& key, bool alt);
-    // The status line while the prompt is open.
-    std::string line() const;
+    // The status line while the prompt is open, `columns` wide (UTF-8,
+    // one column a character).
+    std::string line(std::size_t columns) const;
 
   private:
+    std::string text() const;
+    std::size_t columns() const;
+
     bool open_ = false;
-    std::string text_;
+    // Each character as typed and shown: UTF-8, a control character as ^A.
+    std::vector<std::string> typed_;
 };
+
+// `text` (UTF-8) cut or filled with blanks to `columns` characters.
+std::string fit_columns(const std::string& text, std::size_t columns);
 
 }  // namespace emu::terminal

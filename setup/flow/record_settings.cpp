@@ -51,9 +51,10 @@ constexpr const char* NO_MEMORY = "There is not enough memory to edit it.";
 
 constexpr const char* NOT_CHANGED = "Your AUTOEXEC.BAT file has not been changed.";
 constexpr const char* KEPT_IN_BACKUP = "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.";
-// The older backup could not be given its name back or removed.
-constexpr const char* OLDER_ASIDE = "Your older AUTOEXEC.B~K file is kept in AUTOEXEC.~BK.";
-constexpr const char* SPARE_IN_USE = "Rename or remove AUTOEXEC.~BK, which is in the way.";
+// Files the save made that it could not give their names back or remove.
+constexpr const char* OLDER_ASIDE = "Your older AUTOEXEC.B~K file is kept in %s.";
+constexpr const char* NEW_COMPLETE = "The new AUTOEXEC.BAT file is left in %s.";
+constexpr const char* NEW_INCOMPLETE = "An incomplete new file is left in %s; please remove it.";
 
 // The reason line for an edit that did not happen, if the program itself
 // refused the file.
@@ -71,23 +72,26 @@ const char* refusal(AutoexecEdit edit) {
     }
 }
 
-// Shows a box of the lines given (nullptr: none), a blank line between
-// each two.
-void show_lines(const char* first, const char* second, const char* third = nullptr) {
-    if (!second) {
-        second = third;
-        third = nullptr;
-    }
-    const char* lines[5] = {first, "", second, "", third};
-    clear_and_show_box(lines, third ? 5 : second ? 3 : 1, true);
+// A line of the box that tells where a file the save made is, by its name
+// without the path.
+void left_line(char* line, uint16_t size, const char* format, const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    rt_format(line, size, format, name);
 }
 
-// A box of one formatted line and the lines after it.
-void show_message(const char* format, const char* path, const char* second_line,
-                  const char* third_line = nullptr) {
-    char first[MAX_PATH + 24];
-    rt_format(first, sizeof first, format, path);
-    show_lines(first, second_line, third_line);
+// Shows a box of the lines given (nullptr: none), a blank line between
+// each two.
+void show_lines(const char* const* given, int count) {
+    const char* lines[7];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!given[i]) continue;
+        if (n) lines[n++] = "";
+        lines[n++] = given[i];
+    }
+    clear_and_show_box(lines, n, true);
 }
 
 }  // namespace
@@ -98,7 +102,10 @@ int update_autoexec(uint16_t port, int16_t irq, int16_t dma) {
     char shown[AUTOEXEC_SHOWN_SIZE];
     const AutoexecEdit edit = edit_autoexec(path, port, irq, dma, text, shown);
     if (edit != AutoexecEdit::line_added && edit != AutoexecEdit::value_changed) {
-        show_message(ACCESS_ERROR, path, refusal(edit));
+        char first[MAX_PATH + 24];
+        rt_format(first, sizeof first, ACCESS_ERROR, path);
+        const char* lines[2] = {first, refusal(edit)};
+        show_lines(lines, 2);
         return 1;
     }
     // The box for a changed value; the one for an added line is the same
@@ -120,18 +127,21 @@ int update_autoexec(uint16_t port, int16_t irq, int16_t dma) {
         clear_and_show_box(box, 7 + more, true);
     }
 
-    bool older_aside = false;
-    const int saved = save_text_file(path, text, &older_aside);
+    SaveLeft left;
+    const int saved = save_text_file(path, text, left);
     release_text(text);
-    const char* older = older_aside ? OLDER_ASIDE : nullptr;
+    char first[MAX_PATH + 24];
+    char older[SHOWN_LINE_SIZE];
+    char temporary[SHOWN_LINE_SIZE];
+    rt_format(first, sizeof first, WRITE_ERROR, path);
+    left_line(older, sizeof older, OLDER_ASIDE, left.spare);
+    left_line(temporary, sizeof temporary, left.new_complete ? NEW_COMPLETE : NEW_INCOMPLETE, left.temporary);
+    const char* lines[4] = {first, saved == SAVE_FAILED_IN_BACKUP ? KEPT_IN_BACKUP : NOT_CHANGED,
+                            left.older_aside ? older : nullptr, left.new_left ? temporary : nullptr};
     if (saved == SAVE_OK) {
-        if (older) show_lines(older, nullptr);
+        if (left.older_aside) show_lines(lines + 2, 1);
         return 0;
     }
-    if (saved == SAVE_FAILED_IN_BACKUP) {
-        show_message(WRITE_ERROR, path, KEPT_IN_BACKUP, older);
-        return saved;
-    }
-    show_message(WRITE_ERROR, path, NOT_CHANGED, saved == SAVE_SPARE_IN_USE ? SPARE_IN_USE : older);
-    return SAVE_FAILED;
+    show_lines(lines, 4);
+    return saved;
 }

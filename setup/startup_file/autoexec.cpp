@@ -26,8 +26,10 @@ bool write_text(uint16_t handle, const TextBuffer& text) {
     return true;
 }
 
-// A call whose device error was answered "ignore" (DOS before 3.1) counts
-// as failed, yet DOS may have carried it out; only the disk can tell.
+// A call whose device error was answered "ignore" (DOS before 3.1 has no
+// "fail") counts as failed: the user gave up. Yet DOS went on as if it had
+// worked, so what it changes counts as changed unless the disk shows
+// otherwise.
 bool ignored() { return dos_file_error == DOS_ERROR_IGNORED; }
 
 // Only DOS saying there is no such file counts, not a call that failed.
@@ -36,78 +38,119 @@ bool file_gone(const char* path) {
     return !dos_get_attributes(path, &attributes) && dos_file_error == DOS_FILE_NOT_FOUND;
 }
 
-// Clears the read-only bit of a file that has it. False when the call
-// failed; an ignored call that DOS carried out all the same is undone, and
-// counts as failed too: the user chose to give up.
-bool clear_read_only(const char* path, uint8_t attributes) {
-    if (!(attributes & FILE_READ_ONLY)) return true;
-    const uint8_t wanted = (uint8_t)(attributes & ~FILE_READ_ONLY);
-    if (dos_set_attributes(path, wanted)) return true;
-    uint8_t now;
-    if (ignored() && dos_get_attributes(path, &now) && now == wanted) dos_set_attributes(path, attributes);
+// 1: there; 0: DOS says there is no such file; -1: not known.
+int file_there(const char* path, uint8_t* attributes) {
+    if (dos_get_attributes(path, attributes)) return 1;
+    return dos_file_error == DOS_FILE_NOT_FOUND ? 0 : -1;
+}
+
+// False when the file is still there, as far as the disk tells.
+bool remove_file(const char* path) {
+    if (dos_delete(path) || dos_file_error == DOS_FILE_NOT_FOUND) return true;
+    uint8_t attributes;
+    return ignored() && file_there(path, &attributes) != 1;
+}
+
+// RENAMED, or NOT_RENAMED, or GIVEN_UP: the user gave up on it, but DOS went
+// on with it.
+enum Renamed { NOT_RENAMED, RENAMED, GIVEN_UP };
+Renamed rename_file(const char* from, const char* to) {
+    if (dos_rename(from, to)) return RENAMED;
+    return ignored() && !file_gone(to) ? GIVEN_UP : NOT_RENAMED;
+}
+
+// Gives a file its name back; false when it stays under the new one.
+bool rename_back(const char* from, const char* to) { return rename_file(to, from) != NOT_RENAMED; }
+
+constexpr uint8_t NUMBERED_NAMES = 100;
+
+// A numbered name beside `path` that no file has (false when the disk does
+// not say so for any): the save makes its files only under such names.
+bool free_name(const char* path, char* name) {
+    for (uint8_t n = 0; n < NUMBERED_NAMES; ++n) {
+        uint8_t attributes;
+        if (!numbered_name(path, n, name, SAVE_NAME_SIZE)) return false;
+        const int there = file_there(name, &attributes);
+        if (there != 1) return there == 0;
+    }
     return false;
 }
 
-// Gives a file whose read-only bit was cleared its attributes back.
-void restore_read_only(const char* path, uint8_t attributes) {
-    if (attributes & FILE_READ_ONLY) dos_set_attributes(path, attributes);
+// Creates the file and writes the text into it; true only when every byte
+// was stored and DOS closed the file without error. Whatever happens, a
+// file may be left under that name.
+bool write_new_file(const char* name, const TextBuffer& text) {
+    uint16_t handle;
+    if (!dos_create(name, 0, &handle)) return false;
+    const bool written = write_text(handle, text);
+    return dos_close(handle) && written;
 }
 
-// Renames the backup to the start-up file's name again, with the file's
-// old attributes. After an ignored rename DOS went on as if it had worked:
-// the file counts as back unless DOS says there is none of that name.
-int put_back(const char* backup, const char* path, uint8_t attributes) {
-    if (!dos_rename(backup, path) && !(ignored() && !file_gone(path))) return SAVE_FAILED_IN_BACKUP;
-    restore_read_only(path, attributes);
-    return SAVE_FAILED;
-}
-
-// An older backup stays on the disk under a spare name until the new file
-// is complete, so that a save that fails can give it its name back.
-struct OlderBackup {
-    bool moved;
-    uint8_t attributes;
+// The steps of a save, each undone when a later one fails.
+struct Save {
+    const char* path;
+    char backup[SAVE_NAME_SIZE];
+    uint8_t attributes;      // of the old file
+    bool had_file;           // there was a file at `path`
+    bool read_only_cleared;  // (or may have been)
+    bool older_moved;        // the older backup went aside under left.spare
+    bool empty_backup;       // an empty backup was made for a missing file
+    SaveLeft& left;
 };
 
-// SAVE_OK when there is none or it was moved aside; otherwise (whether
-// there is one is not known, or the spare name is taken) the save must not
-// go on to replace it. An ignored rename that DOS carried out all the same
-// is undone.
-int move_older_aside(const char* backup, const char* spare, OlderBackup& older) {
-    older.moved = false;
-    if (!dos_get_attributes(backup, &older.attributes))
-        return dos_file_error == DOS_FILE_NOT_FOUND ? SAVE_OK : SAVE_FAILED;
-    uint8_t taken;
-    if (dos_get_attributes(spare, &taken)) return SAVE_SPARE_IN_USE;
-    if (dos_rename(backup, spare)) {
-        older.moved = true;
-        return SAVE_OK;
+// Undoes what the save did, in reverse order; `old_moved`: the old file
+// went to the backup's name.
+int undo(Save& s, bool old_moved) {
+    const bool old_back = !old_moved || rename_back(s.path, s.backup);
+    if (old_back && s.read_only_cleared) dos_set_attributes(s.path, s.attributes);
+    if (s.empty_backup) remove_file(s.backup);
+    if (s.older_moved && !(old_back && rename_back(s.backup, s.left.spare))) s.left.older_aside = true;
+    if (!remove_file(s.left.temporary)) s.left.new_left = true;
+    return old_back ? SAVE_FAILED : SAVE_FAILED_IN_BACKUP;
+}
+
+// The new file is complete under its temporary name: the old one becomes
+// the backup, the new one takes its name, the older backup goes.
+int put_in_place(Save& s) {
+    uint8_t older_attributes = 0;
+    const int older = file_there(s.backup, &older_attributes);
+    if (older < 0) return undo(s, false);
+    if (s.had_file) {
+        // An older backup gives way under a spare name until the new file
+        // is in place; a directory of that name does not.
+        if (older && (older_attributes & FILE_DIRECTORY)) return undo(s, false);
+        if (older) {
+            if (!free_name(s.path, s.left.spare)) return undo(s, false);
+            const Renamed aside = rename_file(s.backup, s.left.spare);
+            s.older_moved = aside != NOT_RENAMED;
+            if (aside != RENAMED) return undo(s, false);
+        }
+        if (s.attributes & FILE_READ_ONLY) {
+            const bool cleared = dos_set_attributes(s.path, (uint8_t)(s.attributes & ~FILE_READ_ONLY));
+            s.read_only_cleared = cleared || ignored();
+            if (!cleared) return undo(s, false);
+        }
+        const Renamed old = rename_file(s.path, s.backup);
+        if (old != RENAMED) return undo(s, old == GIVEN_UP);
+    } else if (!older) {
+        // No file before: the backup is an empty one, as that file was.
+        uint16_t handle;
+        s.empty_backup = true;
+        if (!dos_create(s.backup, FILE_ARCHIVE, &handle) || !dos_close(handle)) return undo(s, false);
     }
-    if (ignored() && file_gone(backup)) dos_rename(spare, backup);
-    return SAVE_FAILED;
-}
-
-// Gives the older backup its name again; false when it stays under the
-// spare name.
-bool put_older_back(const char* spare, const char* backup, const OlderBackup& older) {
-    return !older.moved || dos_rename(spare, backup) || (ignored() && file_gone(spare));
-}
-
-// The old file back in place, then the older backup; *older_aside tells
-// whether the older backup stays under the spare name.
-int put_all_back(const char* backup, const char* path, uint8_t attributes, const char* spare,
-                 const OlderBackup& older, bool* older_aside) {
-    const int result = put_back(backup, path, attributes);
-    const bool older_back = result == SAVE_FAILED && put_older_back(spare, backup, older);
-    if (older.moved && !older_back && older_aside) *older_aside = true;
-    return result;
-}
-
-// The new file is complete: the older backup goes for good. False when it
-// stays under the spare name.
-bool drop_older(const char* spare, const OlderBackup& older) {
-    if (!older.moved) return true;
-    return clear_read_only(spare, older.attributes) && (dos_delete(spare) || (ignored() && file_gone(spare)));
+    // A rename given up on that cannot be undone leaves the new file in
+    // place: the save is done.
+    const Renamed moved = rename_file(s.left.temporary, s.path);
+    if (moved == NOT_RENAMED || (moved == GIVEN_UP && rename_back(s.left.temporary, s.path)))
+        return undo(s, s.had_file);
+    if (s.older_moved) {
+        const bool dropped =
+            (!(older_attributes & FILE_READ_ONLY) ||
+             dos_set_attributes(s.left.spare, (uint8_t)(older_attributes & ~FILE_READ_ONLY))) &&
+            remove_file(s.left.spare);
+        if (!dropped) s.left.older_aside = true;
+    }
+    return SAVE_OK;
 }
 
 }  // namespace
@@ -167,77 +210,33 @@ int load_text_file(const char* path, TextBuffer& text) {
     return LOAD_OK;
 }
 
-int save_text_file(const char* path, TextBuffer& text, bool* older_aside) {
-    char backup[MAX_PATH + 4];
-    char spare[MAX_PATH + 4];
-    // The old file becomes the backup before the new one is written, so
-    // that it can be put back if the new one cannot be completed.
-    uint8_t attributes = 0;
-    bool backed_up = false;
-    OlderBackup older{false, 0};
-    if (dos_get_attributes(path, &attributes)) {
-        if (!backup_name(path, backup, sizeof backup) || !spare_name(path, spare, sizeof spare))
-            return SAVE_FAILED;
-        // The first change to the disk: when it fails, nothing needs
-        // undoing, and the user is not asked about steps that would undo
-        // nothing.
-        if (!clear_read_only(path, attributes)) return SAVE_FAILED;
-        const int aside = move_older_aside(backup, spare, older);
-        if (aside != SAVE_OK) {
-            restore_read_only(path, attributes);
-            return aside;
-        }
-        backed_up = dos_rename(path, backup);
-        if (!backed_up) {
-            // The user gave up on the rename, but DOS went on with it.
-            if (ignored() && file_gone(path))
-                return put_all_back(backup, path, attributes, spare, older, older_aside);
-            // Writing now would overwrite the only copy.
-            restore_read_only(path, attributes);
-            if (!put_older_back(spare, backup, older) && older_aside) *older_aside = true;
-            return SAVE_FAILED;
-        }
-    } else if (dos_file_error != DOS_FILE_NOT_FOUND) {
-        // Whether the file is there is not known (a device error): writing
-        // now could replace it with no backup made.
+int save_text_file(const char* path, TextBuffer& text, SaveLeft& left) {
+    left.older_aside = left.new_left = left.new_complete = false;
+    left.spare[0] = left.temporary[0] = 0;
+    Save s{path, {}, 0, false, false, false, false, left};
+    const int there = file_there(path, &s.attributes);
+    s.had_file = there == 1;
+    // Nothing on the disk changes before the new file is complete.
+    if (there < 0 || !backup_name(path, s.backup, sizeof s.backup) || !free_name(path, left.temporary)) {
+        release_text(text);
         return SAVE_FAILED;
     }
-
-    uint16_t handle;
-    bool created = dos_create(path, 0, &handle);
-    const bool maybe_created = !created && ignored();
-    bool written = false;
-    if (created) {
-        // Created and closed at once: closing makes DOS write the new,
-        // empty entry (normal attributes) to the disk before any of the
-        // text is written; the text then goes through an ordinary
-        // read-write open of that file.
-        dos_close(handle);
-        if (dos_open(path, OPEN_READ_WRITE, &handle)) {
-            written = write_text(handle, text);
-            if (!dos_close(handle)) written = false;
-            release_text(text);
-        }
+    const bool complete = write_new_file(left.temporary, text);
+    release_text(text);
+    if (!complete) {
+        if (!remove_file(left.temporary)) left.new_left = true;
+        return SAVE_FAILED;
     }
-    if (written) {
-        if (!drop_older(spare, older) && older_aside) *older_aside = true;
-        return SAVE_OK;
-    }
-
-    // Put the old file back in place, then the older backup.
-    if (created || maybe_created) dos_delete(path);
-    if (!backed_up) return SAVE_FAILED;
-    return put_all_back(backup, path, attributes, spare, older, older_aside);
+    left.new_complete = true;
+    return put_in_place(s);
 }
 
 AutoexecEdit edit_autoexec(const char* path, uint16_t port, int16_t irq, int16_t dma, TextBuffer& text,
                            char* shown) {
     int status = load_text_file(path, text);
-    if (status == LOAD_NO_FILE) {
-        uint16_t handle;
-        if (dos_create(path, FILE_ARCHIVE, &handle)) dos_close(handle);
-        status = load_text_file(path, text);
-    }
+    // A missing file is an empty text; the disk is left alone until the
+    // save.
+    if (status == LOAD_NO_FILE) status = text_allocate(text, 0) == TEXT_OK ? LOAD_OK : LOAD_NO_MEMORY;
     switch (status) {
     case LOAD_OK:
         break;

@@ -20,9 +20,8 @@ constexpr int LOAD_TOO_LARGE = 3;   // 65535 bytes or more
 
 // save_text_file results.
 constexpr int SAVE_OK = 0;                // written, the old file is the backup
-constexpr int SAVE_FAILED = 1;            // not written; AUTOEXEC.BAT is the old file
+constexpr int SAVE_FAILED = 1;            // not written; AUTOEXEC.BAT is the old file (or none, as before)
 constexpr int SAVE_FAILED_IN_BACKUP = 2;  // not written; the old file could only be kept as the backup
-constexpr int SAVE_SPARE_IN_USE = 3;      // not written: the name an older backup is kept under is taken
 
 constexpr uint16_t MAX_PATH = 80;  // 79 characters and the zero
 
@@ -35,18 +34,32 @@ const char* autoexec_path();
 // into a new TextBuffer owned by the caller (on LOAD_OK only).
 int load_text_file(const char* path, TextBuffer& text);
 
-// Keeps the old file under the backup name and writes the text, each LF as
-// CR LF. Once the new file is open the text is consumed: the buffer is freed
-// and `text` is empty afterwards. A save that fails leaves AUTOEXEC.BAT and
-// any older backup as they were.
-// An older backup is kept under a spare name (see spare_name) until the new
-// file is complete; *older_aside (if given) is set when it had to stay
-// there.
-int save_text_file(const char* path, TextBuffer& text, bool* older_aside = nullptr);
+constexpr uint16_t SAVE_NAME_SIZE = MAX_PATH + 4;
+
+// Where a save left files it made beside the start-up file, for the caller
+// to tell.
+struct SaveLeft {
+    bool older_aside;  // the older backup stays under `spare`
+    bool new_left;     // the new text stays under `temporary` (complete: `new_complete`)
+    bool new_complete;
+    char spare[SAVE_NAME_SIZE];
+    char temporary[SAVE_NAME_SIZE];
+};
+
+// Writes the text, each LF as CR LF, to a file of a temporary name beside
+// `path`; only once that file is complete does the old file become the
+// backup and the new one take its name. A save that fails leaves `path`
+// and the backup as they were (or, failing in between, the old file as
+// the backup: SAVE_FAILED_IN_BACKUP). The text is released. Files the save
+// makes get names no file has (numbered_name), so it never writes over a
+// file of someone else's, and a file an earlier save left is no obstacle.
+// With no file at `path`, an older backup stays as it is; without one the
+// backup is an empty file, the old file's state.
+int save_text_file(const char* path, TextBuffer& text, SaveLeft& left);
 
 // What edit_autoexec did.
 enum class AutoexecEdit {
-    not_read,        // the file could not be read (nor made, when there was none)
+    not_read,        // the file could not be read
     not_text,        // it holds a NUL byte
     too_large,       // it has 65535 bytes or more
     no_memory_read,  // DOS has not the memory to hold it
@@ -58,7 +71,7 @@ enum class AutoexecEdit {
 constexpr uint16_t AUTOEXEC_SHOWN_SIZE = ENV_LINE_SIZE;
 static_assert(ENV_VALUE_SIZE <= AUTOEXEC_SHOWN_SIZE);
 
-// Reads the start-up file at `path` (made empty first when there is none)
+// Reads the start-up file at `path` (an empty text when there is none)
 // into `text` and puts the settings into its TAMBREL line. `shown` (of
 // AUTOEXEC_SHOWN_SIZE) gets the line added, without its line feed, or the
 // value set. Shows nothing: the caller tells the user, then saves the text

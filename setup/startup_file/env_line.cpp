@@ -42,8 +42,9 @@ bool backup_name(const char* path, char* buf, uint16_t size) {
     return with_extension(path, ".B~K", buf, size);
 }
 
-bool spare_name(const char* path, char* buf, uint16_t size) {
-    return with_extension(path, ".~BK", buf, size);
+bool numbered_name(const char* path, uint8_t n, char* buf, uint16_t size) {
+    const char extension[] = {'.', '~', (char)('0' + n / 10 % 10), (char)('0' + n % 10), 0};
+    return with_extension(path, extension, buf, size);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // on a terminal of any size and the key prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "emu/terminal/layout.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
+#include "emu/terminal/terminal.h"
 #include "emu/terminal/terminal_keys.h"
 #include "emu/testpc.h"
 #include "emu/video/framebuffer.h"
@@ -278,10 +280,10 @@ TEST(TerminalKeyPrompt, CtrlRightBracketQuitsEscGoesBackAndAnUnknownNameIsSaid) 
     using Action = KeyPrompt::Outcome::Action;
     KeyPrompt p;
     p.open();
-    EXPECT_NE(p.line().find("Ctrl+3"), std::string::npos) << p.line();
-    EXPECT_NE(p.line().find("Ctrl-] again quits"), std::string::npos) << p.line();
+    EXPECT_NE(p.line(80).find("Ctrl+3"), std::string::npos) << p.line(80);
+    EXPECT_NE(p.line(80).find("Ctrl-] again quits"), std::string::npos) << p.line(80);
     type_into(p, "Ctrl+");
-    EXPECT_NE(p.line().find("Ctrl+_"), std::string::npos) << p.line();
+    EXPECT_NE(p.line(80).find("Ctrl+_"), std::string::npos) << p.line(80);
     EXPECT_EQ(p.take(TerminalKey::character(emu::terminal::kPromptChar), false).action, Action::Quit);
     EXPECT_FALSE(p.is_open());
 
@@ -309,6 +311,124 @@ TEST(TerminalKeyPrompt, CtrlRightBracketQuitsEscGoesBackAndAnUnknownNameIsSaid) 
     p.open();
     p.take(TerminalKey::code("KEY_UP"), false);
     EXPECT_EQ(type_into(p, "\r").action, Action::Closed);
+}
+
+// Characters as the terminal library gives them: Unicode code points.
+KeyPrompt::Outcome type_chars(KeyPrompt& p, const std::u32string& text) {
+    KeyPrompt::Outcome last;
+    for (char32_t ch : text) last = p.take(TerminalKey::character(std::uint32_t(ch)), false);
+    return last;
+}
+
+TEST(TerminalKeyPrompt, ANameNoKeyHasPressesNothingAndTheMessageSaysWhatWasTyped) {
+    struct Case {
+        std::u32string typed;  // Enter ends each
+        const char* said;      // in the message, as UTF-8
+    };
+    const Case cases[] = {
+        // Characters no key name holds stay in the name: "1" alone would
+        // be a key, "Alt+" would be read as Alt with "+".
+        {U"é1", "no key is named \"é1\""},
+        {U"Alt+ü", "no key is named \"ü\" (in \"Alt+ü\")"},
+        {U"€", "no key is named \"€\""},
+        {U"Ctrl+😀", "no key is named \"😀\" (in \"Ctrl+😀\")"},
+        {U"F13", "no key is named \"F13\""},
+        {U"Alt+", "no key is named \"Alt+\""},
+        {U"Ctrl+Q3", "no key is named \"Q3\" (in \"Ctrl+Q3\")"},
+        // A control character shows as ^ and its letter.
+        {U"Ctrl+\x01", "no key is named \"^A\" (in \"Ctrl+^A\")"},
+        // One bad name among good ones: none of them is pressed.
+        {U"Alt+1 é1 Enter", "\"é1\""},
+    };
+    for (const auto& c : cases) {
+        KeyPrompt p;
+        p.open();
+        const auto out = type_chars(p, c.typed + U"\r");
+        EXPECT_EQ(out.action, KeyPrompt::Outcome::Action::Closed) << c.said;
+        EXPECT_TRUE(out.keys.empty()) << c.said;
+        EXPECT_NE(out.message.find(c.said), std::string::npos) << out.message;
+        EXPECT_NE(out.message.find("tam-emu --help lists all"), std::string::npos) << out.message;
+    }
+    // What was typed shows in the prompt as typed, and Backspace takes
+    // back a whole character.
+    KeyPrompt p;
+    p.open();
+    type_chars(p, U"Alt+ü");
+    EXPECT_NE(p.line(80).find("Alt+ü_"), std::string::npos) << p.line(80);
+    type_chars(p,
+               U"\x7f"
+               U"1");
+    EXPECT_NE(p.line(80).find("Alt+1_"), std::string::npos) << p.line(80);
+    const auto out = type_chars(p, U"\r");
+    ASSERT_EQ(out.action, KeyPrompt::Outcome::Action::Press);
+    EXPECT_EQ(emu::combo_bytes(out.keys.at(0)), bytes_of("Alt+1"));
+}
+
+TEST(TerminalKeyPrompt, ThePromptLineFillsTheTerminalsWidthAndShowsTheEndOfALongName) {
+    using emu::terminal::fit_columns;
+    KeyPrompt p;
+    p.open();
+    for (std::size_t width : {40u, 80u, 200u}) {
+        // One column a character, the accent too.
+        type_chars(p, U"é");
+        std::u32string wide;
+        EXPECT_EQ(emu::terminal::fit_columns(p.line(width), width), p.line(width)) << width;
+        type_chars(p, U"\x7f");
+    }
+    EXPECT_EQ(fit_columns("abé", 5), "abé  ");
+    EXPECT_EQ(fit_columns("abécd", 3), "abé");
+    // 60 characters typed: on 80 columns the end of the name and the
+    // cursor show, on 200 the whole name and the help after it.
+    const std::string name = "Ctrl+Alt+Shift+RCtrl+RAlt+RShift+LCtrl+LAlt+LShift+Control+1";
+    ASSERT_EQ(name.size(), 60u);
+    type_into(p, name);
+    EXPECT_NE(p.line(80).find("Shift+Control+1_"), std::string::npos) << p.line(80);
+    EXPECT_EQ(p.line(80).size(), 80u);
+    EXPECT_NE(p.line(200).find(" " + name + "_  Esc back"), std::string::npos) << p.line(200);
+    // More is not taken.
+    type_into(p, "X");
+    EXPECT_NE(p.line(200).find(name + "_"), std::string::npos) << p.line(200);
+}
+
+// ---- the start-up file of the fresh drive -------------------------------------------
+
+TEST(TerminalStartUpFile, NamesEveryProgramOnTheDriveInTheOrderOfUseAndHowToQuit) {
+    using emu::terminal::starter_autoexec;
+    struct Case {
+        std::vector<std::string> programs;
+        const char* holds;
+    };
+    const Case cases[] = {
+        {{"TAM-MIX.COM", "TAM-SET.COM"}, "ECHO Drive C: holds TAM-SET.COM and TAM-MIX.COM.\r\n"},
+        {{"GFXDEMO.COM", "TAM-MIX.COM", "TAM-SET.COM"},
+         "ECHO Drive C: holds TAM-SET.COM, TAM-MIX.COM and GFXDEMO.COM.\r\n"},
+        {{"TAM-VOL.COM", "GFXDEMO.COM", "TAM-MIX.COM", "TAM-SET.COM", "ZED.COM", "ABC.COM"},
+         // Over two lines when one cannot hold the list.
+         "ECHO Drive C: holds TAM-SET.COM, TAM-MIX.COM, TAM-VOL.COM, GFXDEMO.COM, ABC.COM\r\n"
+         "ECHO and ZED.COM.\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = starter_autoexec(c.programs);
+        EXPECT_EQ(text.rfind("@ECHO OFF\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find(c.holds), std::string::npos) << text;
+        // What to type for each program that is there, and nothing for one
+        // that is not.
+        for (const char* p : {"TAM-VOL", "GFXDEMO"}) {
+            const bool there =
+                std::find(c.programs.begin(), c.programs.end(), std::string(p) + ".COM") != c.programs.end();
+            EXPECT_EQ(text.find(std::string("ECHO ") + p) != std::string::npos, there) << p << "\n" << text;
+        }
+        EXPECT_NE(text.find("ECHO Type TAM-SET"), std::string::npos) << text;
+        EXPECT_NE(text.find("ECHO Ctrl-] twice quits tam-emu.\r\n"), std::string::npos) << text;
+        // Every line fits the PC's 80 columns once echoed, with DOS line ends.
+        std::size_t at = 0;
+        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            const std::string line = text.substr(at, end - at);
+            EXPECT_LE(line.size(), 5u + 79u) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+        EXPECT_EQ(at, text.size()) << text;
+    }
 }
 
 TEST(TerminalLooks, MonochromeAttributesBecomeUnderlineIntensityAndReverse) {

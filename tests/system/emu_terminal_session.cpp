@@ -2,6 +2,7 @@
 // terminal, the keyboard into the PC, the quit key.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -303,6 +304,80 @@ TEST(TerminalSession, TheKeyPromptPressesACtrlThreeHotKeyTheTerminalCannotSend) 
         return s.text().find("MASTER volume") != std::string::npos &&
                status_line(s).find("pressed Ctrl+3") != std::string::npos;
     })) << t.screen().text();
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(TerminalSession, ANameNoKeyHasIsSaidAsTypedAcrossAWideTerminalAndPressesNothing) {
+    PtySession t({}, 30, 200);
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    // An e acute and 1, as the terminal sends them in UTF-8: no key is
+    // pressed (the 1 alone would be one), and the whole message shows.
+    t.send(
+        "\x1d\xc3\xa9"
+        "1\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("no key is named \"\u00e91\"; names: Esc") != std::string::npos &&
+               status_line(s).find("tam-emu --help lists all |") != std::string::npos;
+    })) << t.screen().text();
+    t.send("ECHO done\r");
+    ASSERT_TRUE(t.wait_for_text("C:\\>ECHO done")) << t.screen().text();
+    EXPECT_EQ(t.screen().text().find("C:\\>1"), std::string::npos) << t.screen().text();
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// On the terminal the PC's clock starts at the host's local date and time
+// (a file DOS writes has today's date), unless --clock sets it.
+TEST(TerminalSession, ThePcsClockIsTheHostsUnlessClockSetsIt) {
+    OwnFolder c({"EMUDISK.COM"});
+    auto date_now = [] {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char b[16];
+        std::strftime(b, sizeof b, "%m-%d-%y", &tm);
+        return std::string(b);
+    };
+    struct Case {
+        std::vector<std::string> args;
+        bool host;  // the host's date, else 02-03-01
+    };
+    const Case cases[] = {{{}, true}, {{"--clock", "2001-02-03T04:05"}, false}};
+    for (const auto& k : cases) {
+        std::vector<std::string> args{"--drive-c", c.path()};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        std::filesystem::remove(std::filesystem::path(c.path()) / "DISK.TXT");
+        const std::string before = date_now();
+        PtySession t(args);
+        ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+        t.send("EMUDISK\rDIR\r");
+        ASSERT_TRUE(t.wait_for_text("DISK     TXT         29 ")) << t.screen().text();
+        ASSERT_TRUE(t.wait_for_text("file(s)")) << t.screen().text();
+        const std::string screen = t.screen().text();
+        const std::string listed = screen.substr(screen.find("DISK     TXT         29 ") + 24, 8);
+        if (k.host)
+            EXPECT_TRUE(listed == before || listed == date_now()) << screen;
+        else
+            EXPECT_EQ(listed, "02-03-01") << screen;
+        t.send("\x1d\x1d");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+}
+
+// At 80 x 25 the PC's screen fills the terminal: the start-up file of the
+// fresh drive names every program there and says how to quit.
+TEST(TerminalSession, At80x25TheStartUpFileNamesTheProgramsAndTheQuitKey) {
+    PtySession t({}, 25, 80);
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("C:\\>") != std::string::npos &&
+               s.text().find("Ctrl-] twice quits tam-emu.") != std::string::npos;
+    })) << t.screen().text();
+    const std::string screen = t.screen().text();
+    EXPECT_NE(screen.find("Drive C: holds TAM-SET.COM, TAM-MIX.COM"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("GFXDEMO.COM."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("press a key the terminal cannot send (Ctrl+3);"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Ctrl-]: quit"), std::string::npos) << "no status line at 80 x 25";
     t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
 }

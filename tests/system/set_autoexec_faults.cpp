@@ -5,10 +5,14 @@
 // files and files of awkward sizes and bytes.
 //
 // After every run AUTOEXEC.BAT is either the complete new file, with the old
-// one as AUTOEXEC.B~K, or exactly the old one; the program says it succeeded
-// (exit status 0 and the reboot question) only in the first case, and when
-// the drive stays faulty to the end the old file is wherever the last box
-// says it is.
+// one as AUTOEXEC.B~K, or exactly the old one (or none, when there was
+// none); the program says it succeeded (exit status 0 and the reboot
+// question) only in the first case. The new text is written under a
+// temporary name first, so only a drive that fails between the two renames
+// and stays faulty can leave the old file as AUTOEXEC.B~K alone, and the
+// box then says so. Every file the run leaves besides those two is one a
+// box names, and a second run on a working drive succeeds with the right
+// backup.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,7 +38,10 @@ constexpr const char* kAccessError = "Error in accessing \\AUTOEXEC.BAT";
 constexpr const char* kWriteError = "Error in writing \\AUTOEXEC.BAT";
 constexpr const char* kNotChanged = "Your AUTOEXEC.BAT file has not been changed.";
 constexpr const char* kKeptInBackup = "Your original AUTOEXEC.BAT file is kept in AUTOEXEC.B~K.";
-constexpr const char* kOlderAside = "Your older AUTOEXEC.B~K file is kept in AUTOEXEC.~BK.";
+// Followed by the file's name.
+constexpr const char* kOlderAside = "Your older AUTOEXEC.B~K file is kept in ";
+constexpr const char* kNewLeft = "The new AUTOEXEC.BAT file is left in ";
+constexpr const char* kIncompleteLeft = "An incomplete new file is left in ";
 
 constexpr const char* kOldLine = "SET TAMBREL=A240 I5 D3 T2\r\n";
 constexpr const char* kNewLine = "SET TAMBREL=A220 I7 D1 T2\r\n";
@@ -241,29 +248,11 @@ std::set<std::string> files_on(const SetupPC& s) {
     return names;
 }
 
-Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answer& answer = {}) {
+// From the program's first box to its end: the steps, every box, question
+// and the reboot question, then what the drive holds.
+Outcome play(SetupPC& s, const std::set<std::string>& files_before, const Answer& answer) {
     Outcome o;
-    if (start.autoexec) s.pc.write_file("AUTOEXEC.BAT", *start.autoexec);
-    if (start.backup) s.pc.write_file("AUTOEXEC.B~K", *start.backup);
-    if (start.backup_is_directory) fs::create_directory(s.pc.drive_c() / "AUTOEXEC.B~K");
-    const std::set<std::string> files_before = files_on(s);
-    const auto take_memory = [&] {
-        if (!start.memory_left) return;
-        emu::dos::McbChain& chain = dos_of(s).memory();
-        std::uint16_t error = 0, largest = 0;
-        if (!chain.allocate(std::uint16_t(chain.largest_free() - start.memory_left), emu::dos::kOwnerDos,
-                            &error, &largest))
-            ADD_FAILURE() << "memory not taken: " << error;
-    };
-    if (!s.start(take_memory) || !s.wait_box(kIntroFirst)) {
-        ADD_FAILURE() << "TAM-SET did not start\n" << s.pc.screen_text();
-        return o;
-    }
-    if (start.autoexec) set_attributes(s, "AUTOEXEC.BAT", start.attributes);
-    if (start.backup) set_attributes(s, "AUTOEXEC.B~K", start.backup_attributes);
-    if (setup) setup(s);
     if (!quick_default_steps(s)) return o;
-
     for (int turn = 0; turn < 60 && !s.ended(); ++turn) {
         const bool asked = s.pc.run_until(
             [&] {
@@ -294,21 +283,77 @@ Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answe
     return o;
 }
 
+Outcome run(SetupPC& s, const Start& start, const Setup& setup = {}, const Answer& answer = {}) {
+    if (start.autoexec) s.pc.write_file("AUTOEXEC.BAT", *start.autoexec);
+    if (start.backup) s.pc.write_file("AUTOEXEC.B~K", *start.backup);
+    if (start.backup_is_directory) fs::create_directory(s.pc.drive_c() / "AUTOEXEC.B~K");
+    const std::set<std::string> files_before = files_on(s);
+    const auto take_memory = [&] {
+        if (!start.memory_left) return;
+        emu::dos::McbChain& chain = dos_of(s).memory();
+        std::uint16_t error = 0, largest = 0;
+        if (!chain.allocate(std::uint16_t(chain.largest_free() - start.memory_left), emu::dos::kOwnerDos,
+                            &error, &largest))
+            ADD_FAILURE() << "memory not taken: " << error;
+    };
+    if (!s.start(take_memory) || !s.wait_box(kIntroFirst)) {
+        ADD_FAILURE() << "TAM-SET did not start\n" << s.pc.screen_text();
+        return Outcome{};
+    }
+    if (start.autoexec) set_attributes(s, "AUTOEXEC.BAT", start.attributes);
+    if (start.backup) set_attributes(s, "AUTOEXEC.B~K", start.backup_attributes);
+    if (setup) setup(s);
+    return play(s, files_before, answer);
+}
+
+// TAM-SET once more at the prompt, on the drive as the last run left it.
+Outcome run_again(SetupPC& s) {
+    const std::set<std::string> files_before = files_on(s);
+    s.start_at_prompt();
+    if (!s.wait_box(kIntroFirst)) {
+        ADD_FAILURE() << "TAM-SET did not start again\n" << s.pc.screen_text();
+        return Outcome{};
+    }
+    return play(s, files_before, {});
+}
+
 std::string names(const std::map<std::string, std::string>& files) {
     std::string out;
     for (const auto& file : files) out += file.first + " ";
     return out;
 }
 
-// No file is left beside AUTOEXEC.BAT and AUTOEXEC.B~K, unless the older
-// backup had to stay under its spare name and the program said so.
-void expect_no_new_files(const Outcome& o, const Start& start) {
-    if (o.told(kOlderAside)) {
-        ASSERT_EQ(1u, o.new_files.size()) << names(o.new_files);
-        EXPECT_TRUE(start.backup == o.new_files.begin()->second) << names(o.new_files);
-    } else {
-        EXPECT_TRUE(o.new_files.empty()) << names(o.new_files);
+// The names of the files a box says are left, after `prefix`.
+std::set<std::string> told_names(const Outcome& o, const std::string& prefix) {
+    std::set<std::string> out;
+    for (std::size_t at = o.boxes.find(prefix); at != std::string::npos; at = o.boxes.find(prefix, at + 1))
+        out.insert(o.boxes.substr(at + prefix.size(), 12));  // AUTOEXEC.~NN
+    return out;
+}
+
+bool told_left(const Outcome& o) {
+    return o.told(kOlderAside) || o.told(kNewLeft) || o.told(kIncompleteLeft);
+}
+
+// Every file the run left beside AUTOEXEC.BAT and AUTOEXEC.B~K is one a box
+// names, holding what the box says: the older backup, the new text or a
+// part of it; and every file a box names is there.
+void expect_leftovers_told(const Outcome& o, const Start& start, const std::string& after) {
+    const std::set<std::string> older = told_names(o, kOlderAside), complete = told_names(o, kNewLeft),
+                                incomplete = told_names(o, kIncompleteLeft);
+    for (const auto& [name, bytes] : o.new_files) {
+        if (older.count(name)) {
+            EXPECT_TRUE(start.backup == bytes) << name << " is not the older backup";
+        } else if (complete.count(name)) {
+            EXPECT_EQ(after, bytes) << name << " is not the complete new file";
+        } else if (incomplete.count(name)) {
+            EXPECT_EQ(after.substr(0, bytes.size()), bytes) << name << " is not a part of the new file";
+        } else {
+            ADD_FAILURE() << name << " was left and no box says so\n" << o.boxes;
+        }
     }
+    for (const auto& told : {older, complete, incomplete})
+        for (const std::string& name : told) EXPECT_TRUE(o.new_files.count(name)) << name << " is not there";
 }
 
 std::string shown(const std::optional<std::string>& file) {
@@ -323,20 +368,29 @@ void expect_written(const Outcome& o, const Start& start, const std::string& aft
     EXPECT_TRUE(o.reboot_asked);
     EXPECT_TRUE(o.autoexec == after) << "AUTOEXEC.BAT is " << shown(o.autoexec);
     EXPECT_EQ(kArchive, o.attributes.value_or(0xFF)) << "the new file is a plain one";
-    EXPECT_TRUE(o.backup == start.autoexec.value_or("")) << "AUTOEXEC.B~K is " << shown(o.backup);
-    EXPECT_EQ(std::uint8_t(start.attributes & ~kReadOnly), o.backup_attributes.value_or(0xFF));
-    expect_no_new_files(o, start);
+    if (start.autoexec || !start.backup) {
+        EXPECT_TRUE(o.backup == start.autoexec.value_or("")) << "AUTOEXEC.B~K is " << shown(o.backup);
+        EXPECT_EQ(std::uint8_t(start.attributes & ~kReadOnly), o.backup_attributes.value_or(0xFF));
+    } else {
+        // No file to keep: the older backup stays as it was.
+        EXPECT_TRUE(o.backup == start.backup) << "AUTOEXEC.B~K is " << shown(o.backup);
+    }
+    expect_leftovers_told(o, start, after);
+    EXPECT_FALSE(o.told(kNewLeft) || o.told(kIncompleteLeft)) << o.boxes;
     EXPECT_FALSE(o.told(kWriteError) || o.told(kAccessError)) << o.boxes;
 }
 
 // The disk is as the run found it: the old file is AUTOEXEC.BAT again, byte
-// for byte and with its attributes, and AUTOEXEC.B~K is the older backup
-// that was there, or there is none; the program said it failed.
+// for byte and with its attributes (or there is none, as before), and
+// AUTOEXEC.B~K is the older backup that was there, or there is none; the
+// program said it failed.
 void expect_kept(const Outcome& o, const Start& start) {
     EXPECT_EQ(1, o.status);
     EXPECT_FALSE(o.reboot_asked);
     EXPECT_TRUE(o.autoexec == start.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
-    EXPECT_EQ(start.attributes, o.attributes.value_or(0xFF));
+    if (start.autoexec) {
+        EXPECT_EQ(start.attributes, o.attributes.value_or(0xFF));
+    }
     if (!start.backup_is_directory) {
         EXPECT_TRUE(o.backup == start.backup) << "AUTOEXEC.B~K is " << shown(o.backup);
         if (start.backup) {
@@ -344,7 +398,7 @@ void expect_kept(const Outcome& o, const Start& start) {
         }
     }
     EXPECT_TRUE(o.new_files.empty()) << names(o.new_files);
-    EXPECT_FALSE(o.told(kOlderAside)) << o.boxes;
+    EXPECT_FALSE(told_left(o)) << o.boxes;
     EXPECT_TRUE(o.told(kAccessError) || (o.told(kWriteError) && o.told(kNotChanged))) << o.boxes;
 }
 
@@ -352,8 +406,9 @@ void expect_kept(const Outcome& o, const Start& start) {
 // where it said. With the drive working again after the error, that is the
 // complete new file with the old one as the backup, or the old file back as
 // it was. While the drive stays faulty some of that may be beyond reach:
-// the old file's read-only bit may not be set again, and the old file may
-// have to stay the backup.
+// the old file's read-only bit may not be set again, files the save made
+// may stay (the box names them), and a drive that fails between the two
+// renames may leave the old file as the backup alone (the box says so).
 void expect_told_the_truth(const Outcome& o, const Start& start, const std::string& after, bool drive_back) {
     if (o.status == 0) {
         expect_written(o, start, after);
@@ -362,19 +417,52 @@ void expect_told_the_truth(const Outcome& o, const Start& start, const std::stri
     } else {
         EXPECT_EQ(1, o.status);
         EXPECT_FALSE(o.reboot_asked);
+        EXPECT_TRUE(o.told(kWriteError) || o.told(kAccessError)) << o.boxes;
         if (o.told(kKeptInBackup)) {
-            EXPECT_TRUE(o.told(kWriteError)) << o.boxes;
+            EXPECT_FALSE(o.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
             EXPECT_TRUE(o.backup == start.autoexec) << "AUTOEXEC.B~K is " << shown(o.backup);
         } else {
-            EXPECT_TRUE(o.told(kAccessError) || (o.told(kWriteError) && o.told(kNotChanged))) << o.boxes;
+            EXPECT_TRUE(o.told(kAccessError) || o.told(kNotChanged)) << o.boxes;
             EXPECT_TRUE(o.autoexec == start.autoexec) << "AUTOEXEC.BAT is " << shown(o.autoexec);
-            if (!o.told(kOlderAside)) {
+            if (o.told(kOlderAside)) {
+                EXPECT_FALSE(o.backup) << "AUTOEXEC.B~K is " << shown(o.backup);
+            } else if (!start.autoexec && !start.backup && o.backup == std::string()) {
+                // The empty backup made for a missing file, which the
+                // faulty drive would not let go: nothing is lost by it.
+            } else {
                 EXPECT_TRUE(o.backup == start.backup) << "AUTOEXEC.B~K is " << shown(o.backup);
             }
         }
-        // An older backup is where it was or where the box says.
-        expect_no_new_files(o, start);
+        expect_leftovers_told(o, start, after);
     }
+}
+
+// After a run that failed, on a drive that works again: TAM-SET run once
+// more records the settings, with the old file as the backup; files the
+// first run left are no obstacle and stay as they were.
+void expect_second_run_succeeds(SetupPC& s, const Start& start, const Outcome& first,
+                                const std::string& after) {
+    SCOPED_TRACE("the second run");
+    const Outcome o = run_again(s);
+    EXPECT_EQ(0, o.status) << o.boxes;
+    EXPECT_TRUE(o.reboot_asked);
+    EXPECT_EQ(0, o.questions);
+    EXPECT_FALSE(o.told(kWriteError) || o.told(kAccessError) || told_left(o)) << o.boxes;
+    EXPECT_TRUE(o.new_files.empty()) << names(o.new_files);
+    if (first.autoexec) {
+        EXPECT_TRUE(o.autoexec == after) << "AUTOEXEC.BAT is " << shown(o.autoexec);
+        EXPECT_TRUE(o.backup == start.autoexec) << "AUTOEXEC.B~K is " << shown(o.backup);
+    } else {
+        // There was none, or only the old file as the backup was left: a
+        // backup there stays.
+        EXPECT_TRUE(o.autoexec == std::string(kNewLine)) << "AUTOEXEC.BAT is " << shown(o.autoexec);
+        EXPECT_TRUE(o.backup == first.backup.value_or("")) << "AUTOEXEC.B~K is " << shown(o.backup);
+        if (start.autoexec) {
+            EXPECT_TRUE(o.backup == start.autoexec) << "the old file is the backup";
+        }
+    }
+    for (const auto& [name, bytes] : first.new_files)
+        EXPECT_EQ(bytes, s.pc.read_file(name).value_or("")) << name;
 }
 
 // What a clean run of the update does on the disk.
@@ -403,36 +491,55 @@ Measured measure(const Start& start, const std::string& after) {
 // ---- the tests -----------------------------------------------------------------
 
 // The disk fills at, just before and just after every chunk boundary of
-// the save. The old file becomes the backup by a rename, so the save's
-// writes are the new file's alone; a fill anywhere before its last byte
-// leaves the disk as it was: the old file in place, read-only and hidden
-// bits included, and the older backup that was there. Room for the whole
-// new file lets the save complete.
+// the save. The new text goes to a file of its own and the old file becomes
+// the backup by a rename, so the save's writes are the new file's alone; a
+// fill anywhere before its last byte leaves the disk as it was: the old file
+// in place, read-only and hidden bits included, and the older backup that
+// was there; with no AUTOEXEC.BAT, still none. Room for the whole new file
+// lets the save complete, and after a fill a second run with room does.
 TEST(SetAutoexecFaults, DiskFullAtEveryChunkOfTheSave) {
     const Text t = several_chunks();
-    Start start = file(t.before, kArchive | kReadOnly | kHidden);
-    start.backup = "REM an older backup\r\n";
-    start.backup_attributes = kArchive | kReadOnly | kHidden;
-    const Measured m = measure(start, t.after);
-    ASSERT_GE(m.writes.size(), 4u) << "the file spans several chunks";
-    std::size_t total = 0;
-    for (std::uint16_t n : m.writes) total += n;
-    EXPECT_EQ(t.after.size(), total) << "every byte written is the new file's";
+    Start with_file = file(t.before, kArchive | kReadOnly | kHidden);
+    with_file.backup = "REM an older backup\r\n";
+    with_file.backup_attributes = kArchive | kReadOnly | kHidden;
+    Start no_file, no_file_older_backup;
+    no_file_older_backup.backup = "REM an older backup\r\n";
+    const struct {
+        const char* what;
+        Start start;
+        std::string after;
+        std::size_t chunks;
+    } cases[] = {
+        {"several chunks", with_file, t.after, 4},
+        {"no AUTOEXEC.BAT", no_file, kNewLine, 1},
+        {"no AUTOEXEC.BAT, an older backup", no_file_older_backup, kNewLine, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Measured m = measure(c.start, c.after);
+        ASSERT_GE(m.writes.size(), c.chunks) << "the file spans several chunks";
+        std::size_t total = 0;
+        for (std::uint16_t n : m.writes) total += n;
+        EXPECT_EQ(c.after.size(), total) << "every byte written is the new file's";
 
-    std::vector<std::int64_t> spaces = {0, 1};
-    std::int64_t boundary = 0;
-    for (std::uint16_t n : m.writes) {
-        boundary += n;
-        for (std::int64_t d : {-1, 0, 1}) spaces.push_back(boundary + d);
-    }
-    for (const std::int64_t space : spaces) {
-        SCOPED_TRACE("room for " + std::to_string(space) + " bytes");
-        SetupPC s(on_dos(6, 22));
-        const Outcome o = run(s, start, [&](SetupPC& pc) { dos_of(pc).set_disk_full_after(space); });
-        if (space >= std::int64_t(t.after.size()))
-            expect_written(o, start, t.after);
-        else
-            expect_kept(o, start);
+        std::vector<std::int64_t> spaces = {0, 1};
+        std::int64_t boundary = 0;
+        for (std::uint16_t n : m.writes) {
+            boundary += n;
+            for (std::int64_t d : {-1, 0, 1}) spaces.push_back(boundary + d);
+        }
+        for (const std::int64_t space : spaces) {
+            SCOPED_TRACE("room for " + std::to_string(space) + " bytes");
+            SetupPC s(on_dos(6, 22));
+            const Outcome o = run(s, c.start, [&](SetupPC& pc) { dos_of(pc).set_disk_full_after(space); });
+            if (space >= std::int64_t(c.after.size())) {
+                expect_written(o, c.start, c.after);
+            } else {
+                expect_kept(o, c.start);
+                dos_of(s).set_disk_full_after(-1);
+                expect_second_run_succeeds(s, c.start, o, c.after);
+            }
+        }
     }
 }
 
@@ -451,16 +558,23 @@ struct FaultCase {
     Fault fault;
 };
 
-void each_disk_access(Way way, std::initializer_list<FaultCase> cases, bool older_backup = false) {
+// What the drive holds before the save.
+enum class Files { Autoexec, AutoexecAndOlderBackup, None };
+
+void each_disk_access(Way way, std::initializer_list<FaultCase> cases, Files files = Files::Autoexec) {
     // A file that the save writes in two chunks.
-    const Text t{std::string(kOldLine) + rem_lines(1500), std::string(kNewLine) + rem_lines(1500)};
+    Text t{std::string(kOldLine) + rem_lines(1500), std::string(kNewLine) + rem_lines(1500)};
     Start start = file(t.before);
-    if (older_backup) {
+    if (files == Files::AutoexecAndOlderBackup) {
         start.backup = "REM an older backup\r\n";
         start.backup_attributes = kArchive | kReadOnly;
     }
+    if (files == Files::None) {
+        start = Start{};
+        t.after = kNewLine;
+    }
     const Measured m = measure(start, t.after);
-    ASSERT_GE(m.writes.size(), 2u) << "the save writes more than one chunk";
+    ASSERT_GE(m.writes.size(), files == Files::None ? 1u : 2u) << "the save writes more than one chunk";
     for (const FaultCase& c : cases) {
         const std::string what = std::to_string(c.major) + "." + std::to_string(c.minor) +
                                  (c.fault == Fault::WriteProtected ? ", write-protected" : ", not ready");
@@ -488,12 +602,18 @@ void each_disk_access(Way way, std::initializer_list<FaultCase> cases, bool olde
             if (way == Way::RetryUntilBack) {
                 expect_written(o, start, t.after);
             } else {
-                // Only a fault after the new file is complete, met while
-                // the older backup is dropped, leaves the save done.
-                if (way == Way::RetryThenAbort && !o.told(kOlderAside)) {
+                // Only a fault after the new file is in place, met while
+                // the older backup is dropped, leaves the save done; before
+                // 3.1 DOS goes on with calls given up on, and the save may
+                // be done all the same.
+                if (way == Way::RetryThenAbort && c.major * 100 + c.minor >= 310 && !o.told(kOlderAside)) {
                     EXPECT_NE(0, o.status) << "a lasting fault and yet success";
                 }
                 expect_told_the_truth(o, start, t.after, way == Way::AbortWhenBack);
+            }
+            if (o.status != 0) {
+                drive->set(false);
+                expect_second_run_succeeds(s, start, o, t.after);
             }
         }
     }
@@ -502,25 +622,39 @@ void each_disk_access(Way way, std::initializer_list<FaultCase> cases, bool olde
 TEST(SetAutoexecFaults, RetryThenAbortWhileTheFaultLasts) {
     each_disk_access(Way::RetryThenAbort, {{6, 22, Fault::WriteProtected},
                                            {3, 0, Fault::WriteProtected},
+                                           {2, 11, Fault::WriteProtected},
                                            {6, 22, Fault::NotReady},
-                                           {3, 0, Fault::NotReady}});
+                                           {3, 0, Fault::NotReady},
+                                           {2, 11, Fault::NotReady}});
+}
+
+// With no AUTOEXEC.BAT, there is still none after a save that fails.
+TEST(SetAutoexecFaults, RetryThenAbortWithNoAutoexec) {
+    each_disk_access(Way::RetryThenAbort,
+                     {{6, 22, Fault::WriteProtected}, {6, 22, Fault::NotReady}, {2, 11, Fault::NotReady}},
+                     Files::None);
 }
 
 // Among these: the drive failing the very check of whether AUTOEXEC.BAT is
 // there before the save; the save does not go on to write a new file with
 // no backup made.
 TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgain) {
-    each_disk_access(Way::AbortWhenBack, {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}});
+    each_disk_access(Way::AbortWhenBack,
+                     {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}, {2, 11, Fault::NotReady}});
 }
 
 // With an older backup, which the save moves aside and either drops once
 // the new file is complete or gives its name back.
 TEST(SetAutoexecFaults, AbortOnceTheDriveAnswersAgainWithAnOlderBackup) {
-    each_disk_access(Way::AbortWhenBack, {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}}, true);
+    each_disk_access(Way::AbortWhenBack,
+                     {{6, 22, Fault::NotReady}, {3, 0, Fault::NotReady}, {2, 11, Fault::NotReady}},
+                     Files::AutoexecAndOlderBackup);
 }
 
 TEST(SetAutoexecFaults, RetryThenAbortWithAnOlderBackup) {
-    each_disk_access(Way::RetryThenAbort, {{6, 22, Fault::WriteProtected}, {6, 22, Fault::NotReady}}, true);
+    each_disk_access(Way::RetryThenAbort,
+                     {{6, 22, Fault::WriteProtected}, {6, 22, Fault::NotReady}, {2, 11, Fault::NotReady}},
+                     Files::AutoexecAndOlderBackup);
 }
 
 TEST(SetAutoexecFaults, RetryUntilTheDriveAnswersAgain) {
@@ -620,18 +754,43 @@ TEST(SetAutoexecFaults, TheBackupRules) {
         EXPECT_TRUE(fs::is_directory(s.pc.drive_c() / "AUTOEXEC.B~K"));
     }
     {
-        // The spare name the older backup is kept under during the save is
-        // taken: nothing changes, and the box says what is in the way.
-        SCOPED_TRACE("an older AUTOEXEC.B~K and a file named AUTOEXEC.~BK");
+        // Files of the names the save gives its own files (another
+        // program's, or ones an earlier save could not remove, a read-only
+        // one and a directory among them): the save takes the first free
+        // names and leaves those as they were.
+        SCOPED_TRACE("an older AUTOEXEC.B~K and files named AUTOEXEC.~00 to ~02");
         SetupPC s(on_dos(6, 22));
         Start start = file(before, kArchive | kReadOnly);
         start.backup = "REM an older backup\r\n";
         const std::string other = "REM someone else's file\r\n";
-        s.pc.write_file("AUTOEXEC.~BK", other);
-        const Outcome o = run(s, start);
-        expect_kept(o, start);
-        EXPECT_TRUE(o.told("Rename or remove AUTOEXEC.~BK, which is in the way.")) << o.boxes;
-        EXPECT_EQ(other, s.pc.read_file("AUTOEXEC.~BK").value_or("(none)"));
+        s.pc.write_file("AUTOEXEC.~00", other);
+        s.pc.write_file("AUTOEXEC.~02", other);
+        fs::create_directory(s.pc.drive_c() / "AUTOEXEC.~01");
+        std::string calls;  // the files TAM-SET creates and renames
+        const Outcome o = run(s, start, [&](SetupPC& pc) {
+            set_attributes(pc, "AUTOEXEC.~02", kArchive | kReadOnly);
+            emu::Machine& m = pc.pc.machine();
+            const emu::FarPtr dos = m.vector(0x21);
+            m.set_vector(0x21, m.add_entry([&calls, dos, &m](emu::ServiceCall& c) {
+                const emu::Regs& r = c.regs();
+                if (r.ah == 0x3C) calls += "create " + m.read_string(r.ds, r.dx, 80) + "\n";
+                if (r.ah == 0x56)
+                    calls += "rename " + m.read_string(r.ds, r.dx, 80) + " " + m.read_string(r.es, r.di, 80) +
+                             "\n";
+                return emu::Step::jump(dos.seg, dos.off);
+            }));
+        });
+        expect_written(o, start, after);
+        EXPECT_EQ(
+            "create \\AUTOEXEC.~03\n"
+            "rename \\AUTOEXEC.B~K \\AUTOEXEC.~04\n"
+            "rename \\AUTOEXEC.BAT \\AUTOEXEC.B~K\n"
+            "rename \\AUTOEXEC.~03 \\AUTOEXEC.BAT\n",
+            calls);
+        EXPECT_EQ(other, s.pc.read_file("AUTOEXEC.~00").value_or("(none)"));
+        EXPECT_EQ(other, s.pc.read_file("AUTOEXEC.~02").value_or("(none)"));
+        EXPECT_EQ(kArchive | kReadOnly, attributes_of(s, "AUTOEXEC.~02").value_or(0));
+        EXPECT_TRUE(fs::is_directory(s.pc.drive_c() / "AUTOEXEC.~01"));
     }
     {
         // The older backup gives way to the old file only once the new file

@@ -192,16 +192,16 @@ TEST(SetFlowCritical, RetryOnEveryVersionOnceTheDriveIsWritableCompletesTheSave)
     }
 }
 
-// Write-protects the drive at the `nth` disk write once the old file has
-// become AUTOEXEC.B~K: 1 is the creation of the new file, 3 the first write
-// of its text.
-class ProtectAfterBackup {
+// Write-protects the drive at the `nth` disk write once the new file is
+// there under its temporary name: 1 is the first write of its text, 3 the
+// rename of the old file to AUTOEXEC.B~K.
+class ProtectOnceUnderWay {
   public:
-    ProtectAfterBackup(SetupPC& s, int nth) {
+    ProtectOnceUnderWay(SetupPC& s, int nth) {
         emu::Machine& m = s.pc.machine();
         const emu::FarPtr bios = m.vector(0x13);
         m.set_vector(0x13, m.add_entry([this, &s, nth, bios](emu::ServiceCall& c) {
-            if (c.regs().ah == 0x03 && s.pc.read_file("AUTOEXEC.B~K") && ++writes == nth)
+            if (c.regs().ah == 0x03 && s.pc.read_file("AUTOEXEC.~00") && ++writes == nth)
                 dos_of(s).set_write_protected(true);
             return emu::Step::jump(bios.seg, bios.off);
         }));
@@ -210,9 +210,8 @@ class ProtectAfterBackup {
 };
 
 // Answered Abort once the new file is under way: on DOS before 3.1 the
-// calls went on as if they had worked, yet the partial new file goes and
-// the old one is back under its name. (From 3.1 on the calls fail, and on a
-// drive that stays protected the old file can only stay AUTOEXEC.B~K.)
+// calls went on as if they had worked, yet the new file goes and the old
+// one is back under its name.
 TEST(SetFlowCritical, AbortWhileWritingTheNewFileKeepsTheOldOne) {
     for (const OldDos v : {kVersions[0], kVersions[1]}) {
         for (int nth : {1, 3}) {
@@ -223,13 +222,14 @@ TEST(SetFlowCritical, AbortWhileWritingTheNewFileKeepsTheOldOne) {
             ASSERT_TRUE(s.start());
             s.default_steps();
             ASSERT_TRUE(s.wait_box(kValueChanged)) << s.pc.screen_text();
-            ProtectAfterBackup protect(s, nth);
+            ProtectOnceUnderWay protect(s, nth);
             s.pc.press("Enter");
             EXPECT_GE(answer_until_end(s, "A"), 1);
             EXPECT_EQ(1, s.finish());
             s.expect_left_clean();
             EXPECT_EQ(kBefore, s.pc.read_file("AUTOEXEC.BAT").value_or("(none)"));
             EXPECT_FALSE(s.pc.read_file("AUTOEXEC.B~K").has_value());
+            EXPECT_FALSE(s.pc.read_file("AUTOEXEC.~00").has_value());
         }
     }
 }

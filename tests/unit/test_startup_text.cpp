@@ -53,10 +53,15 @@ TEST(EnvLine, BackupName) {
     EXPECT_FALSE(backup_name("\\AUTOEXEC.BAT", small, sizeof small));  // needs 14 bytes
     char exact[14];
     EXPECT_TRUE(backup_name("\\AUTOEXEC.BAT", exact, sizeof exact));
-    // The older backup's name while the new file is written.
-    char spare[80];
-    ASSERT_TRUE(spare_name("C:\\AUTOEXEC.BAT", spare, sizeof spare));
-    EXPECT_STREQ("C:\\AUTOEXEC.~BK", spare);
+    // The names of the files the save makes beside it.
+    char numbered[80];
+    ASSERT_TRUE(numbered_name("C:\\AUTOEXEC.BAT", 0, numbered, sizeof numbered));
+    EXPECT_STREQ("C:\\AUTOEXEC.~00", numbered);
+    ASSERT_TRUE(numbered_name("\\AUTOEXEC.BAT", 99, numbered, sizeof numbered));
+    EXPECT_STREQ("\\AUTOEXEC.~99", numbered);
+    ASSERT_TRUE(numbered_name("\\AUTOEXEC", 7, numbered, sizeof numbered));
+    EXPECT_STREQ("\\AUTOEXEC.~07", numbered);
+    EXPECT_FALSE(numbered_name("\\AUTOEXEC.BAT", 1, small, sizeof small));
 }
 
 // Reads `file` as DOS text in the given chunk sizes.
