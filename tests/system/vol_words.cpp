@@ -134,6 +134,43 @@ TEST(VolCommandLine, ThePrintedLineBringsTheSettingsBack) {
     }
 }
 
+// The round trip a user makes: the line into LEVELS.BAT, a restart (the
+// mixer back at its power-on values), LEVELS.
+TEST(VolCommandLine, LevelsBatBringsTheSettingsBackAfterARestart) {
+    VolPC v;
+    ASSERT_TRUE(v.booted());
+    Result set = v.run(
+        "TAM-VOL MASTER=12,10 VOC=5 LINE=3,4 CD=8 MIC=6 FM=0,15 FMOUT=MUTE INPUT=LINE FILTER=HIGH "
+        "OUTPUT=STEREO");
+    ASSERT_EQ(set.status, 0) << set.text();
+    auto before = v.mixer().regs();
+    Result kept = v.run("TAM-VOL > LEVELS.BAT");
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_TRUE(kept.lines.empty()) << "on the screen:\n" << kept.text();
+    EXPECT_EQ(v.pc().read_file("LEVELS.BAT"), set.lines.at(0) + "\r\n");
+    ASSERT_TRUE(v.pc().boot());
+    ASSERT_NE(v.mixer().regs(), before);
+    Result again = v.run("LEVELS");
+    EXPECT_EQ(again.status, 0) << again.text();
+    EXPECT_EQ(v.mixer().regs(), before);
+}
+
+// A line that does not fit on the disk is not a success: status 3, and
+// the message on the screen, not in the file.
+TEST(VolCommandLine, ALineTheDiskCannotTakeFails) {
+    emu::MachineOptions o;
+    o.dos.disk_full_after = 40;
+    VolPC v(o);
+    ASSERT_TRUE(v.booted());
+    Result r = v.run("TAM-VOL > LEVELS.BAT");
+    EXPECT_EQ(r.status, 3);
+    ASSERT_EQ(r.lines.size(), 1u) << r.text();
+    EXPECT_EQ(r.lines[0], "TAM-VOL: the line could not be written (disk full?)");
+    auto file = v.pc().read_file("LEVELS.BAT");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_LE(file->size(), 40u);
+}
+
 TEST(VolCommandLine, ABadLineTouchesNoPortAndSaysWhy) {
     struct Case {
         const char* line;
