@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-12}"
 build="${2:-build-fuzz}"
-targets="${FUZZ_TARGETS:-pattern text_edit mix_options tambrel_env dos_path}"
+targets="${FUZZ_TARGETS:-pattern text_edit mix_options tambrel_env dos_path vol_words}"
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAM_WERROR=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null

@@ -204,6 +204,25 @@ TEST(VolCommandLine, ABadLineTouchesNoPortAndSaysWhy) {
     }
 }
 
+TEST(VolCommandLine, RunsOnEveryDosVersion) {
+    for (auto [major, minor] : {std::pair{2, 11}, {3, 0}, {3, 10}, {3, 30}, {5, 0}, {6, 22}}) {
+        emu::MachineOptions o;
+        o.dos.major = major;
+        o.dos.minor = minor;
+        VolPC v(o);
+        ASSERT_TRUE(v.booted()) << major << "." << minor;
+        ASSERT_TRUE(v.pc().run("SET TAMBREL=A220 I7 D1 T2"));
+        Result r = v.run("TAM-VOL RESET MASTER=3,4");
+        EXPECT_EQ(r.status, 0) << major << "." << minor << "\n" << r.text();
+        EXPECT_EQ(v.mixer().reg(0x22), 0x34) << major << "." << minor;
+        ASSERT_EQ(r.lines.size(), 1u) << major << "." << minor << "\n" << r.text();
+        EXPECT_EQ(r.lines[0].rfind("TAM-VOL MASTER=3,4 VOC=9,9 ", 0), 0u) << r.lines[0];
+        r = v.run("TAM-VOL MIC=9");
+        EXPECT_EQ(r.status, 1) << major << "." << minor;
+        EXPECT_EQ(r.lines.at(0), "MIC=9: give a level 0-7");
+    }
+}
+
 TEST(VolCommandLine, HelpPrintsTheUsage) {
     VolPC v;
     ASSERT_TRUE(v.booted());
