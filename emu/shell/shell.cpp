@@ -21,8 +21,7 @@ namespace {
 
 // An argument in the 11-byte form of a file control block, with its drive.
 void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::string& arg) {
-    std::uint8_t* f = m.ptr(seg, off);
-    std::memset(f, 0, 16);
+    std::uint8_t f[16] = {};
     std::memset(f + 1, ' ', 11);
     std::string a = upper(arg);
     std::size_t i = 0;
@@ -44,6 +43,7 @@ void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::stri
     field(f + 1, 8);
     if (i < a.size() && a[i] == '.') ++i;
     field(f + 9, 3);
+    m.write_linear(linear(seg, off), f, sizeof f);
 }
 
 // A batch file's line: what DOS keeps of it, and the time its read takes.
@@ -111,18 +111,15 @@ void Shell::reset() {
     mem.set_owner(psp_, psp_);
     std::uint16_t env_paras = std::uint16_t((std::max<std::uint16_t>(o.environment_size, 160) + 15) / 16);
     env_ = mem.allocate(env_paras, psp_, &error, &largest);
-    std::memset(m_.ptr(env_, 0), 0, std::size_t(env_paras) * 16);
+    m_.fill_linear(linear(env_, 0), 0, std::size_t(env_paras) * 16);
     set_var("COMSPEC", "C:\\SHELL.COM");
     if (dos_.major() >= 4) mem.set_name(psp_, "SHELL");
 
     // The resident part: the command loop and the handlers' entries.
     auto far_op = [&](std::uint16_t off, std::uint8_t op, FarPtr to) {
-        std::uint8_t* p = m_.ptr(psp_, off);
-        p[0] = op;
-        p[1] = std::uint8_t(to.off);
-        p[2] = std::uint8_t(to.off >> 8);
-        p[3] = std::uint8_t(to.seg);
-        p[4] = std::uint8_t(to.seg >> 8);
+        const std::uint8_t p[5] = {op, std::uint8_t(to.off), std::uint8_t(to.off >> 8), std::uint8_t(to.seg),
+                                   std::uint8_t(to.seg >> 8)};
+        m_.write_linear(linear(psp_, off), p, sizeof p);
     };
     m_.wr8(psp_, layout::kLoop, 0x9C);                // PUSHF
     far_op(layout::kLoop + 1, 0x9A, command_entry_);  // CALL FAR next command
@@ -260,11 +257,11 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
         return;
     }
     std::string path = found.dos_path();
-    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), path.data(), std::min<std::size_t>(path.size(), 127));
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), path.data(), std::min<std::size_t>(path.size(), 127));
     std::string t = tail.substr(0, 126);
     m_.wr8(psp_, layout::kTail, std::uint8_t(t.size()));
-    std::memcpy(m_.ptr(psp_, layout::kTail + 1), t.data(), t.size());
+    m_.write_linear(linear(psp_, layout::kTail + 1), t.data(), t.size());
     m_.wr8(psp_, std::uint16_t(layout::kTail + 1 + t.size()), 0x0D);
     std::stringstream words(t);
     std::string a1, a2;
@@ -359,7 +356,7 @@ Regs Shell::dos_call(DosCall& c, Regs r) { return c.guest_int(0x21, r); }
 void Shell::print(DosCall& c, const std::string& text) {
     for (std::size_t at = 0; at < text.size(); at += layout::kBufferSize) {
         std::size_t n = std::min<std::size_t>(layout::kBufferSize, text.size() - at);
-        std::memcpy(m_.ptr(psp_, layout::kBuffer), text.data() + at, n);
+        m_.write_linear(linear(psp_, layout::kBuffer), text.data() + at, n);
         Regs r = c.regs();
         r.ah = 0x40;
         r.bx = 1;
@@ -379,7 +376,8 @@ std::string Shell::read_line(DosCall& c) {
     r.dx = layout::kLineBuffer;
     dos_call(c, r);
     std::uint8_t n = m_.rd8(psp_, layout::kLineBuffer + 1);
-    std::string line(reinterpret_cast<const char*>(m_.ptr(psp_, layout::kLineBuffer + 2)), n);
+    std::string line(n, '\0');
+    m_.read_linear(linear(psp_, layout::kLineBuffer + 2), line.data(), n);
     print(c, "\n");
     return line;
 }
