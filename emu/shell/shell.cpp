@@ -182,8 +182,85 @@ void Shell::next_command(DosCall& c) {
     execute(c, line);
 }
 
+namespace {
+
+// Takes "> FILE" or ">> FILE" out of a command line: the file's name ends
+// at a blank or another redirection character, and what follows the name
+// stays part of the command.
+bool take_output_redirection(std::string& line, std::string& file, bool& append) {
+    std::size_t at = line.find('>');
+    if (at == std::string::npos) return false;
+    std::size_t name = at + 1;
+    append = name < line.size() && line[name] == '>';
+    if (append) ++name;
+    while (name < line.size() && blank(line[name])) ++name;
+    std::size_t end = name;
+    while (end < line.size() && !blank(line[end]) && !std::strchr("<>|", line[end])) ++end;
+    file = line.substr(name, end - name);
+    line = line.substr(0, at) + line.substr(end);
+    return true;
+}
+
+}  // namespace
+
 void Shell::execute(DosCall& c, const std::string& raw) {
-    std::string line = trim(raw);
+    std::string line = raw;
+    std::string file;
+    bool append = false;
+    if (!take_output_redirection(line, file, append)) return run_command(c, trim(line));
+    if (file.empty()) {
+        print(c, "File creation error\r\n");
+        return;
+    }
+    int saved = redirect_output(c, file, append);
+    if (saved < 0) {
+        print(c, "File creation error\r\n");
+        return;
+    }
+    run_command(c, trim(line));
+    restore_output(c, saved);
+}
+
+int Shell::redirect_output(DosCall& c, const std::string& file, bool append) {
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
+    auto call = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+        Regs r = c.regs();
+        r.ax = ax;
+        r.bx = bx;
+        r.cx = cx;
+        r.dx = dx;
+        r.ds = psp_;
+        return dos_call(c, r);
+    };
+    Regs opened = append ? call(0x3D01, 0, 0, layout::kPath) : Regs{};
+    if (!append || opened.carry()) opened = call(0x3C00, 0, 0, layout::kPath);
+    if (opened.carry()) return -1;
+    std::uint16_t handle = opened.ax;
+    if (append) call(0x4202, handle, 0, 0);
+    Regs saved = call(0x4500, 1, 0, 0);
+    if (saved.carry()) {
+        call(0x3E00, handle, 0, 0);
+        return -1;
+    }
+    call(0x4600, handle, 1, 0);
+    call(0x3E00, handle, 0, 0);
+    return saved.ax;
+}
+
+void Shell::restore_output(DosCall& c, int saved) {
+    Regs r = c.regs();
+    r.ax = 0x4600;
+    r.bx = std::uint16_t(saved);
+    r.cx = 1;
+    dos_call(c, r);
+    r = c.regs();
+    r.ax = 0x3E00;
+    r.bx = std::uint16_t(saved);
+    dos_call(c, r);
+}
+
+void Shell::run_command(DosCall& c, const std::string& line) {
     if (line.empty()) return;
     if (line.size() == 2 && line[1] == ':') {
         if (std::toupper(static_cast<unsigned char>(line[0])) != 'C') print(c, "Invalid drive\r\n");
