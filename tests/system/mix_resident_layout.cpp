@@ -21,8 +21,8 @@ namespace {
 // "(anonymous namespace)::print_usage()" -> "print_usage"; C names as they are.
 std::string routine_name(const std::string& symbol) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> d(abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status),
-                                                  &std::free);
+    std::unique_ptr<char, decltype(&std::free)> d(
+        abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), &std::free);
     std::string name = status == 0 && d ? d.get() : symbol;
     const std::string anonymous = "(anonymous namespace)::";
     if (name.rfind(anonymous, 0) == 0) name = name.substr(anonymous.size());
@@ -54,10 +54,22 @@ TEST(ResidentLayout, StartUpRoutinesLieInThePartGivenBackAndResidentOnesBelowIt)
     // The formatter is not among them: nothing in TAM-MIX uses it, and the
     // link leaves it out.
     const char* start_up[] = {
-        "rt_check_cpu",       "rt_start_c",        "dos_main",         "match_hot_key_option",
-        "read_offset_number", "split_args",        "heap_setup",       "rt_alloc",
-        "print_banner_block", "print_usage",       "BANNER",           "NOTICE_1",
-        "uninstall_command",  "request_uninstall", "rt_int2f_resumable", "find_dos_flags",
+        "rt_check_cpu",
+        "rt_start_c",
+        "dos_main",
+        "match_hot_key_option",
+        "read_offset_number",
+        "split_args",
+        "heap_setup",
+        "rt_alloc",
+        "print_banner_block",
+        "print_usage",
+        "BANNER",
+        "NOTICE_1",
+        "uninstall_command",
+        "request_uninstall",
+        "rt_int2f_resumable",
+        "find_dos_flags",
         "rt_no_memory_text",
     };
     for (const char* name : start_up) {
@@ -68,12 +80,36 @@ TEST(ResidentLayout, StartUpRoutinesLieInThePartGivenBackAndResidentOnesBelowIt)
     }
 
     const char* resident[] = {
-        "_start",       "timer_hook",   "kbd_hook",     "disk_hook",         "idle_hook",
-        "mux_hook",     "timer_body",   "kbd_body",     "idle_body",         "mux_body",
-        "popup",        "main_window",  "function_line", "select_card_ports", "mixer_read",
-        "mixer_write",  "volume_panel", "run_option_panel", "card_reset_dialog", "save_rect",
-        "intcall",      "rt_regswap",   "rt_call_far_int", "rt_int_common",  "regs_init",
-        "uninstall_resident", "memset", "hot_key",      "in_popup",          "popup_stack_top",
+        "_start",
+        "timer_hook",
+        "kbd_hook",
+        "disk_hook",
+        "idle_hook",
+        "mux_hook",
+        "timer_body",
+        "kbd_body",
+        "idle_body",
+        "mux_body",
+        "popup",
+        "main_window",
+        "function_line",
+        "select_card_ports",
+        "mixer_read",
+        "mixer_write",
+        "volume_panel",
+        "run_option_panel",
+        "card_reset_dialog",
+        "save_rect",
+        "intcall",
+        "rt_regswap",
+        "rt_call_far_int",
+        "rt_int_common",
+        "regs_init",
+        "uninstall_resident",
+        "memset",
+        "hot_key",
+        "in_popup",
+        "popup_stack_top",
     };
     for (const char* name : resident) {
         auto it = l.at.find(name);
