@@ -379,8 +379,10 @@ TEST(TerminalSession, At80x25TheStartUpFileNamesTheProgramsAndTheQuitKey) {
                s.text().find("Ctrl-] twice quits tam-emu.") != std::string::npos;
     })) << t.screen().text();
     const std::string screen = t.screen().text();
-    EXPECT_NE(screen.find("Drive C: holds TAM-SET.COM, TAM-MIX.COM"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("GFXDEMO.COM."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Drive C: holds TAM-SET.COM, TAM-MIX.COM, TAM-VOL.COM and GFXDEMO.COM."),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("TAM-VOL /? tells how."), std::string::npos) << screen;
     EXPECT_NE(screen.find("press a key the terminal cannot send (Ctrl+3);"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Ctrl-]: quit"), std::string::npos) << "no status line at 80 x 25";
     t.send("\x1d\x1d");
