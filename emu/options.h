@@ -14,10 +14,17 @@ struct VideoOptions {
     bool mono = false;  // monochrome adapter (mode 7, B000h, CRT at 3B4h)
 };
 
-// The date and time the machine's clock shows at power-on.
+// The date and time the machine's clock shows at power-on. A fixed moment
+// unless told otherwise, so that every run with the same steps gives the
+// same screen and the same files.
 struct ClockOptions {
     int year = 1994, month = 6, day = 1;
     int hour = 9, minute = 0, second = 0;
+    // The clock shows the host's local time: host file times are DOS times
+    // in the host's time zone, as on a PC whose clock is set to local time.
+    // Otherwise they are taken as UTC, so that a run does not depend on the
+    // zone of the host it runs on.
+    bool host_zone = false;
 };
 
 // The disk BIOS (INT 13h). No sectors are stored: DOS keeps drive C: as a

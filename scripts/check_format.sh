@@ -14,12 +14,17 @@ if [ "${1:-}" = "--fix" ]; then
   "$fmt" -i "${files[@]}"
   exit 0
 fi
-bad=0
-for f in "${files[@]}"; do
-  if ! "$fmt" --dry-run --Werror "$f" >/dev/null 2>&1; then
-    echo "not formatted: $f"
-    bad=1
+# Many files to each clang-format, several at once: one process per file
+# took most of the time.
+out=$(printf '%s\n' "${files[@]}" |
+  xargs -d '\n' -n 40 -P "${JOBS:-$(nproc)}" "$fmt" --dry-run --Werror 2>&1) || status=$?
+if [ "${status:-0}" -ne 0 ]; then
+  bad=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$out" | sort -u)
+  if [ -n "$bad" ]; then
+    sed 's/^/not formatted: /' <<<"$bad"
+  else
+    echo "$out"
   fi
-done
-[ $bad -eq 0 ] && echo "check_format: all ${#files[@]} files follow .clang-format"
-exit $bad
+  exit 1
+fi
+echo "check_format: all ${#files[@]} files follow .clang-format"

@@ -1,6 +1,10 @@
 #include "emu/cli/cli.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 
 #include "emu/bios/video.h"
@@ -38,6 +42,52 @@ std::pair<std::string, std::string> split_verb(const std::string& text) {
     return {text.substr(b, e - b), a == std::string::npos ? "" : text.substr(a)};
 }
 
+// --clock: "now", or YYYY-MM-DD with THH:MM or THH:MM:SS after it.
+constexpr const char* kClockForm = "now, or YYYY-MM-DD[THH:MM[:SS]] such as 2026-12-31T23:59";
+
+bool two_digits(const std::string& s, std::size_t at, int& out) {
+    if (at + 2 > s.size() || !std::isdigit(static_cast<unsigned char>(s[at])) ||
+        !std::isdigit(static_cast<unsigned char>(s[at + 1])))
+        return false;
+    out = (s[at] - '0') * 10 + (s[at + 1] - '0');
+    return true;
+}
+
+bool parse_clock(const std::string& v, ClockOptions& ck, std::string& why) {
+    if (v == "now") {
+        if (host_clock(ck)) return true;
+        why = "the host's year is not one of 1980 to 2099, which DOS keeps";
+        return false;
+    }
+    why = std::string("WHEN is ") + kClockForm;
+    int century = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    const std::size_t n = v.size();
+    if (n != 10 && n != 16 && n != 19) return false;
+    if (!two_digits(v, 0, century) || !two_digits(v, 2, year) || v[4] != '-' || !two_digits(v, 5, month) ||
+        v[7] != '-' || !two_digits(v, 8, day))
+        return false;
+    if (n >= 16 && (v[10] != 'T' || !two_digits(v, 11, hour) || v[13] != ':' || !two_digits(v, 14, minute)))
+        return false;
+    if (n == 19 && (v[16] != ':' || !two_digits(v, 17, second))) return false;
+    year += century * 100;
+    if (year < 1980 || year > 2099) {
+        why = "the year must be one of 1980 to 2099, which DOS keeps";
+        return false;
+    }
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+        why = "no such date (" + v.substr(0, 10) + ")";
+        return false;
+    }
+    if (hour > 23 || minute > 59 || second > 59) {
+        why = "no such time of day (" + v.substr(11) + ")";
+        return false;
+    }
+    ck = ClockOptions{year, month, day, hour, minute, second, false};
+    return true;
+}
+
 // The core's options and steps.
 OptionRegistrar o_drive({"--drive-c", "DIR",
                          "host folder to use as drive C: (default: a fresh temporary folder holding "
@@ -64,6 +114,15 @@ OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: " + dos_vers
                            c.options.dos.minor = minor;
                            return true;
                        }});
+OptionRegistrar o_clock({"--clock", "WHEN",
+                         std::string("the date and time the PC's clock starts at: ") + kClockForm +
+                             "; now is the host's local time (the default on a terminal without steps), "
+                             "else 1994-06-01T09:00, so that runs repeat exactly",
+                         [](Config& c, const std::string& v) {
+                             if (!parse_clock(v, c.options.clock, c.refusal)) return false;
+                             c.clock_given = true;
+                             return true;
+                         }});
 OptionRegistrar o_mono({"--mono", "", "monochrome display adapter (mode 7, B000h)",
                         [](Config& c, const std::string&) {
                             c.options.video.mono = true;
@@ -212,6 +271,33 @@ StepRegistrar s_wait({"wait", "MS", "let MS virtual milliseconds pass",
                       }});
 
 }  // namespace
+
+bool host_clock(ClockOptions& clock) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    if (!localtime_r(&now, &tm)) return false;
+    const int year = tm.tm_year + 1900;
+    if (year < 1980 || year > 2099) return false;
+    // A leap second shows as the second before it.
+    clock =
+        ClockOptions{year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), true};
+    return true;
+}
+
+void date_files(const std::filesystem::path& folder, const ClockOptions& clock) {
+    namespace fs = std::filesystem;
+    std::tm tm{};
+    tm.tm_year = clock.year - 1900;
+    tm.tm_mon = clock.month - 1;
+    tm.tm_mday = clock.day;
+    tm.tm_hour = clock.hour;
+    tm.tm_min = clock.minute;
+    tm.tm_sec = clock.second;
+    const auto when = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(timegm(&tm)));
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) fs::last_write_time(e.path(), when, ec);
+}
 
 bool parse(const std::vector<std::string>& args, Config& config, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -10,6 +10,7 @@
 // Reports printed at the end (--screen, --mixer, ...) are options whose
 // apply adds a function to `Config::reports`.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -36,6 +37,8 @@ struct Config {
     // Why an option's value was refused, when its apply can say more than
     // the option's help (which the message gives otherwise).
     std::string refusal;
+    // --clock was given: the clock does not follow the host's on a terminal.
+    bool clock_given = false;
 };
 
 struct OptionSpec {
@@ -65,6 +68,12 @@ struct OptionRegistrar {
 struct StepRegistrar {
     explicit StepRegistrar(StepSpec s) { step_table().push_back(std::move(s)); }
 };
+
+// The host's local date and time now, as the machine's clock (false, with
+// `clock` untouched, when the host's year is one DOS cannot keep).
+bool host_clock(ClockOptions& clock);
+// Give the files of `folder` the clock's start as their time (as UTC).
+void date_files(const std::filesystem::path& folder, const ClockOptions& clock);
 
 // Parse the arguments (without argv[0]). On failure `error` says why.
 bool parse(const std::vector<std::string>& args, Config& config, std::string& error);

@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
         std::cerr << "tam-emu: " << error << "\n\n" << emu::cli::usage();
         return 2;
     }
+    // On the terminal the PC's clock is the host's, as a user's PC would
+    // be; a scripted run keeps the fixed moment, so that it repeats.
+    if (!config.clock_given && emu::terminal::wanted(config)) emu::cli::host_clock(config.options.clock);
     const bool own_drive = config.options.dos.drive_c.empty();
     if (!own_drive && !fs::is_directory(config.options.dos.drive_c)) {
         std::cerr << "tam-emu: --drive-c: \"" << config.options.dos.drive_c << "\" is not a folder\n";
@@ -68,6 +71,9 @@ int main(int argc, char** argv) {
         }
         // The demonstration program the README's examples run, when it was built.
         if (fs::exists(emu::TestPC::dos_build_dir() / "GFXDEMO.COM")) pc.copy_program("GFXDEMO.COM");
+        // On a fixed clock the programs date from its start, so that DIR
+        // shows the same on every run, whenever they were built.
+        if (!config.options.clock.host_zone) emu::cli::date_files(pc.drive_c(), config.options.clock);
     }
     for (auto& f : config.before_boot) f(pc);
     // Nothing to do and print, on a terminal: the machine runs there.

@@ -142,7 +142,7 @@ void Dos::reset() {
     bring_faults(1);
     // The drive keeps what it knows of attributes across a reboot, as a
     // disk would.
-    if (!fs_ && !o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c);
+    if (!fs_ && !o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c, m_.options().clock.host_zone);
 
     // DOS data: the device chain, then the swappable data area.
     std::memset(m_.ptr(kDosSegment, 0), 0, kDosDataEnd);

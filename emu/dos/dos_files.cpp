@@ -136,8 +136,9 @@ void Dos::close_sft(int i) {
             tm.tm_hour = h;
             tm.tm_min = mi;
             tm.tm_sec = s;
+            tm.tm_isdst = -1;
             struct timespec ts[2];
-            ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+            ts[0].tv_sec = ts[1].tv_sec = m_.options().clock.host_zone ? std::mktime(&tm) : timegm(&tm);
             ts[0].tv_nsec = ts[1].tv_nsec = 0;
             ::futimens(f.fd, ts);
             if (fs_) fs_->mark_archive(f.host);
@@ -592,19 +593,11 @@ void Dos::fn_file_time(DosCall& c) {
     if (r.al == 0) {
         struct stat st {};
         if (::fstat(f.fd, &st) != 0) return c.fail(err::kInvalidHandle);
-        to_dos_time(fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(st.st_mtime)),
-                    &r.cx, &r.dx);
+        to_dos_time(st.st_mtime, &r.cx, &r.dx, m_.options().clock.host_zone);
         return c.ok();
     }
-    std::tm tm{};
-    tm.tm_year = (r.dx >> 9) + 80;
-    tm.tm_mon = ((r.dx >> 5) & 15) - 1;
-    tm.tm_mday = r.dx & 31;
-    tm.tm_hour = r.cx >> 11;
-    tm.tm_min = (r.cx >> 5) & 63;
-    tm.tm_sec = (r.cx & 31) * 2;
     struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+    ts[0].tv_sec = ts[1].tv_sec = from_dos_time(r.cx, r.dx, m_.options().clock.host_zone);
     ts[0].tv_nsec = ts[1].tv_nsec = 0;
     ::futimens(f.fd, ts);
     f.written = false;  // the time set stays

@@ -156,12 +156,19 @@ std::string Resolved::dos_path() const {
     return s;
 }
 
-void to_dos_time(fs::file_time_type t, uint16_t* time, uint16_t* date) {
+void to_dos_time(fs::file_time_type t, uint16_t* time, uint16_t* date, bool host_zone) {
     auto sys = std::chrono::file_clock::to_sys(t);
-    std::time_t tt = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
+    to_dos_time(std::chrono::system_clock::to_time_t(
+                    std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys)),
+                time, date, host_zone);
+}
+
+void to_dos_time(std::time_t tt, uint16_t* time, uint16_t* date, bool host_zone) {
     std::tm tm{};
-    gmtime_r(&tt, &tm);
+    if (host_zone)
+        localtime_r(&tt, &tm);
+    else
+        gmtime_r(&tt, &tm);
     int year = tm.tm_year + 1900;
     if (year < 1980) {
         *time = 0;
@@ -173,7 +180,20 @@ void to_dos_time(fs::file_time_type t, uint16_t* time, uint16_t* date) {
     *date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-DosFs::DosFs(fs::path root) {
+std::time_t from_dos_time(uint16_t time, uint16_t date, bool host_zone) {
+    std::tm tm{};
+    tm.tm_year = (date >> 9) + 80;
+    tm.tm_mon = ((date >> 5) & 15) - 1;
+    tm.tm_mday = date & 31;
+    tm.tm_hour = time >> 11;
+    tm.tm_min = (time >> 5) & 63;
+    tm.tm_sec = (time & 31) * 2;
+    if (!host_zone) return timegm(&tm);
+    tm.tm_isdst = -1;  // the host's rule for that day
+    return std::mktime(&tm);
+}
+
+DosFs::DosFs(fs::path root, bool host_zone) : host_zone_(host_zone) {
     std::error_code ec;
     fs::path c = fs::canonical(root, ec);
     root_ = ec ? fs::absolute(root) : c;
@@ -430,7 +450,7 @@ std::vector<DirEntry> DosFs::list(std::string_view dos_dir) const {
             e.size = ec2 ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(sz, 0xFFFFFFFFu));
         }
         auto t = fs::last_write_time(host, ec2);
-        if (!ec2) to_dos_time(t, &e.dos_time, &e.dos_date);
+        if (!ec2) to_dos_time(t, &e.dos_time, &e.dos_date, host_zone_);
         return e;
     };
     if (d.dos_dir != "\\") {

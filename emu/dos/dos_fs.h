@@ -6,6 +6,7 @@
 // files in the folder are invisible to DOS.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -101,7 +102,7 @@ struct Resolved {
 
 class DosFs {
   public:
-    explicit DosFs(std::filesystem::path root);
+    explicit DosFs(std::filesystem::path root, bool host_zone = false);
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -135,13 +136,16 @@ class DosFs {
     uint8_t attributes_of(const std::filesystem::path& host, bool is_dir) const;
 
     std::filesystem::path root_;
+    bool host_zone_ = false;  // file times in the host's time zone
     // Attribute bits other than read-only, for entries whose bits differ
     // from the default (archive on files, nothing on directories).
     std::map<std::string, uint8_t> kept_attributes_;
 };
 
-// Host time <-> DOS packed date and time (host times are read as UTC, so a
-// run does not depend on the host's time zone).
-void to_dos_time(std::filesystem::file_time_type t, uint16_t* time, uint16_t* date);
+// Host time <-> DOS packed date and time, in the host's time zone when
+// `host_zone`, else as UTC (see ClockOptions::host_zone).
+void to_dos_time(std::filesystem::file_time_type t, uint16_t* time, uint16_t* date, bool host_zone = false);
+void to_dos_time(std::time_t t, uint16_t* time, uint16_t* date, bool host_zone);
+std::time_t from_dos_time(uint16_t time, uint16_t date, bool host_zone);
 
 }  // namespace emu::dos

@@ -1,12 +1,14 @@
 // The tam-emu command line: usage errors, steps and the printed screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "emu/key_names.h"
+#include "emu/testpc.h"
 
 namespace {
 
@@ -264,5 +267,128 @@ TEST(TamEmuCommandLine, ASignalStillRemovesTheFreshDrive) {
         close(out[0]);
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
         EXPECT_TRUE(std::filesystem::is_empty(tmp.path));
+    }
+}
+
+namespace {
+
+// The modification time of a host file, in seconds since 1970.
+long long mtime_of(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return -1;
+    return st.st_mtime;
+}
+
+// "MM-DD-YY" as DIR shows a date.
+std::string dir_date(const std::tm& tm) {
+    char b[16];
+    std::strftime(b, sizeof b, "%m-%d-%y", &tm);
+    return b;
+}
+
+}  // namespace
+
+// A scripted run starts the clock at one fixed moment, or the one --clock
+// gives; a file DOS writes takes that time, on DOS and on the host (as UTC).
+TEST(TamEmuCommandLine, AScriptedRunsClockIsFixedOrSetByClock) {
+    Folder drive("tam_emu_cli_clock");
+    std::filesystem::copy_file(emu::TestPC::dos_build_dir() / "EMUDISK.COM", drive.path / "EMUDISK.COM");
+    struct Case {
+        const char* clock;
+        const char* listed;  // DISK.TXT in DIR
+        long long host;      // its host time
+    } cases[] = {
+        {"", "DISK     TXT         29 06-01-94   9:00a", 770461200},
+        {"--clock 2001-02-03T04:05:06", "DISK     TXT         29 02-03-01   4:05a", 981173106},
+        {"--clock 2024-02-29T23:59", "DISK     TXT         29 02-29-24  11:59p", 1709251140},
+        {"--clock 1980-01-01", "DISK     TXT         29 01-01-80  12:00a", 315532800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        std::filesystem::remove(drive.path / "DISK.TXT");
+        const std::string args = "--drive-c " + drive.path.string() + " " + c.clock +
+                                 " --step \"run EMUDISK\" --step \"run DIR\" --screen";
+        Result r = tam_emu(args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(c.listed), std::string::npos) << r.out;
+        EXPECT_EQ(mtime_of(drive.path / "DISK.TXT"), c.host);
+        // The same steps again: the same screen, to the byte.
+        std::filesystem::remove(drive.path / "DISK.TXT");
+        EXPECT_EQ(tam_emu(args).out, r.out);
+    }
+}
+
+// The fresh drive's programs date from the clock's start: DIR shows the
+// same whenever they were built.
+TEST(TamEmuCommandLine, TheFreshDrivesDirShowsTheSameOnEveryRun) {
+    Result r = tam_emu("--step \"run DIR\" --screen");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t line = r.out.find("TAM-MIX  COM");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(line, 80).find("06-01-94   9:00a"), std::string::npos) << r.out;
+    const Result later = tam_emu("--clock 2020-05-06T07:08 --step \"run DIR\" --screen");
+    EXPECT_NE(later.out.find("05-06-20   7:08a"), std::string::npos) << later.out;
+}
+
+// --clock now is the host's local time, and host file times are then local
+// too (in a zone five hours behind UTC here).
+TEST(TamEmuCommandLine, ClockNowIsTheHostsLocalTime) {
+    Folder drive("tam_emu_cli_clock_now");
+    std::filesystem::copy_file(emu::TestPC::dos_build_dir() / "EMUDISK.COM", drive.path / "EMUDISK.COM");
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    ::setenv("TZ", "EST5", 1);
+    ::tzset();
+    const std::time_t before = std::time(nullptr);
+    Result r = tam_emu("--drive-c " + drive.path.string() +
+                       " --clock now --step \"run EMUDISK\" --step \"run DIR\" --screen");
+    const std::time_t after = std::time(nullptr);
+    std::tm b{}, a{};
+    localtime_r(&before, &b);
+    localtime_r(&after, &a);
+    if (old_tz)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string listed = "DISK     TXT         29 ";
+    EXPECT_TRUE(r.out.find(listed + dir_date(b)) != std::string::npos ||
+                r.out.find(listed + dir_date(a)) != std::string::npos)
+        << r.out;
+    // The file's host time is the moment it was written, give or take the
+    // run's own virtual seconds.
+    const long long t = mtime_of(drive.path / "DISK.TXT");
+    EXPECT_GE(t, before - 2);
+    EXPECT_LE(t, after + 30);
+}
+
+TEST(TamEmuCommandLine, ABadClockIsRefusedWithWhatIsWrong) {
+    struct Case {
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"tomorrow", "WHEN is now, or YYYY-MM-DD[THH:MM[:SS]]"},
+        {"2020-1-1", "WHEN is now, or YYYY-MM-DD[THH:MM[:SS]]"},
+        {"2020-01-01 10:00", "WHEN is now, or YYYY-MM-DD[THH:MM[:SS]]"},
+        {"2020-01-01T10", "WHEN is now"},
+        {"2020-01-01T10:00:", "WHEN is now"},
+        {"2023-02-29", "no such date (2023-02-29)"},
+        {"2020-13-01", "no such date"},
+        {"2020-04-31", "no such date"},
+        {"2020-01-01T24:00", "no such time of day (24:00)"},
+        {"2020-01-01T12:60", "no such time of day"},
+        {"1979-12-31", "the year must be one of 1980 to 2099"},
+        {"2100-01-01", "the year must be one of 1980 to 2099"},
+        {"", "WHEN is now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Result r = tam_emu(std::string("--clock \"") + c.value + "\" --step \"run VER\" --screen");
+        EXPECT_EQ(r.status, 2) << r.out;
+        const std::string first = r.out.substr(0, r.out.find('\n'));
+        EXPECT_EQ(first.rfind(std::string("tam-emu: bad value for --clock: \"") + c.value + "\": ", 0), 0u)
+            << first;
+        EXPECT_NE(first.find(c.message), std::string::npos) << first;
     }
 }

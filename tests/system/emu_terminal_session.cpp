@@ -2,6 +2,7 @@
 // terminal, the keyboard into the PC, the quit key.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -324,6 +325,44 @@ TEST(TerminalSession, ANameNoKeyHasIsSaidAsTypedAcrossAWideTerminalAndPressesNot
     EXPECT_EQ(t.screen().text().find("C:\\>1"), std::string::npos) << t.screen().text();
     t.send("\x1d\x1d");
     EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// On the terminal the PC's clock starts at the host's local date and time
+// (a file DOS writes has today's date), unless --clock sets it.
+TEST(TerminalSession, ThePcsClockIsTheHostsUnlessClockSetsIt) {
+    OwnFolder c({"EMUDISK.COM"});
+    auto date_now = [] {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char b[16];
+        std::strftime(b, sizeof b, "%m-%d-%y", &tm);
+        return std::string(b);
+    };
+    struct Case {
+        std::vector<std::string> args;
+        bool host;  // the host's date, else 02-03-01
+    };
+    const Case cases[] = {{{}, true}, {{"--clock", "2001-02-03T04:05"}, false}};
+    for (const auto& k : cases) {
+        std::vector<std::string> args{"--drive-c", c.path()};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        std::filesystem::remove(std::filesystem::path(c.path()) / "DISK.TXT");
+        const std::string before = date_now();
+        PtySession t(args);
+        ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+        t.send("EMUDISK\rDIR\r");
+        ASSERT_TRUE(t.wait_for_text("DISK     TXT         29 ")) << t.screen().text();
+        ASSERT_TRUE(t.wait_for_text("file(s)")) << t.screen().text();
+        const std::string screen = t.screen().text();
+        const std::string listed = screen.substr(screen.find("DISK     TXT         29 ") + 24, 8);
+        if (k.host)
+            EXPECT_TRUE(listed == before || listed == date_now()) << screen;
+        else
+            EXPECT_EQ(listed, "02-03-01") << screen;
+        t.send("\x1d\x1d");
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
 }
 
 }  // namespace
