@@ -16,6 +16,7 @@ SECTIONS
   .bss (NOLOAD) : {
     _bss_start = .;
     *(.bss .bss.*)
+    *(.noinit .noinit.*)
     *(COMMON)
     _bss_end = .;
   }
@@ -29,11 +30,7 @@ SECTIONS
          "image, BSS, the heap the program needs and the stack reserve do not fit in the 64 KiB segment")
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }
 }
-/* What crt0.S needs: nothing to move, and a block that holds the image, the
- * BSS, the heap block the program needs and the stack reserve. */
-_transient_start = 0;
-_transient_load = 0;
-_transient_size = 0;
-_transient_shift = 0;
+/* What crt0.S asks of the memory block: the image, the BSS, the heap block
+ * the program needs and the stack reserve. */
 _mem_end = _end + rt_heap_need;
 _mem_paragraphs = (_mem_end + rt_stack_reserve + 15) >> 4;

@@ -1,9 +1,18 @@
-/* TAM-MIX: the tiny model of cmake/com.ld, with the code and data used only
- * before going resident (the start-up, the option parser, the notices and
- * usage text, the argument splitter, the heap set-up, the /U command) moved
- * past the pop-up stack. The memory kept resident then ends at the stack's
- * top. In the file that transient part follows the resident image; crt0.S
- * moves it up to where it is linked before anything else runs.
+/* TAM-MIX: the tiny model of cmake/com.ld, laid out so that the code and
+ * data used only before going resident (the start-up, the option parser,
+ * the notices and usage text, the argument splitter, the heap set-up, the /U
+ * command) need not stay, and so that the installation check, the
+ * already-installed answer and /U run in little more memory than the file.
+ *
+ *   PSP  resident code and data  | start-up part, its BSS  | (stack)
+ *                                | screen buffers (RT_NOINIT)  pop-up stack |
+ *                                ^ end of the file's image      resident end ^
+ *
+ * The start-up part is linked where DOS loads it, right after the resident
+ * image, over the resident buffers that hold nothing until the window first
+ * opens (RT_NOINIT, runtime/transient.h). So the resident copy's other
+ * zero-initialised variables are zeros in the file: the start-up writes them
+ * and the hooks read them while it runs. Nothing is moved at start.
  *
  * The transient objects are listed twice below: left out of the resident
  * sections, then gathered into .transient. */
@@ -28,14 +37,35 @@ SECTIONS
     EXCLUDE_FILE(*/resident/main.cpp.o */resident/options.cpp.o */resident/uninstall_command.cpp.o
                    */dosrt.dir/crt0.S.o */dosrt.dir/start.cpp.o */dosrt.dir/args.cpp.o
                    */dosrt.dir/format.cpp.o */dosrt.dir/heap.cpp.o */dosrt.dir/resume.S.o) *(.data .data.*)
-  }
-  _resident_image_end = .;
-  .bss (NOLOAD) : {
-    _bss_start = .;
+    /* Zeros in the file: the start-up part lies where a BSS would be. */
     EXCLUDE_FILE(*/resident/main.cpp.o */resident/options.cpp.o */resident/uninstall_command.cpp.o
                    */dosrt.dir/crt0.S.o */dosrt.dir/start.cpp.o */dosrt.dir/args.cpp.o
                    */dosrt.dir/format.cpp.o */dosrt.dir/heap.cpp.o */dosrt.dir/resume.S.o) *(.bss .bss.*)
+    *(COMMON)
   }
+  . = ALIGN(16);
+  _resident_image_end = .;
+
+  /* The start-up part, run where it is loaded, and its BSS (cleared by
+   * crt0.S). All of it is given back when the program goes resident. */
+  .transient : {
+    _transient_start = .;
+    *(.transient .transient.*)
+    *(.text .text.*)
+    *(.rodata .rodata.*)
+    *(.data .data.*)
+  }
+  _transient_size = SIZEOF(.transient);
+  .transient_bss (NOLOAD) : {
+    _bss_start = .;
+    *(.bss .bss.*)
+    _bss_end = .;
+  }
+  _transient_end = .;
+
+  /* Resident again, over the start-up part. */
+  . = _resident_image_end;
+  .noinit (NOLOAD) : { *(.noinit .noinit.*) }
   . = ALIGN(16);
   _end = .;
   /* The heap holds the pop-up stack and nothing else (RT_HEAP_NEED in
@@ -45,31 +75,24 @@ SECTIONS
   . = ALIGN(16);
   _heap_end = .;
   _resident_end = .;
-
-  /* Everything below is given back when the program goes resident. */
-  .transient_bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) }
-  _bss_end = .;
-  . = ALIGN(16);
-  .transient : AT(_resident_image_end) {
-    _transient_start = .;
-    *(.transient .transient.*)
-    *(.text .text.*)
-    *(.rodata .rodata.*)
-    *(.data .data.*)
-  }
-  _transient_load = LOADADDR(.transient);
-  _transient_size = SIZEOF(.transient);
-  /* From where a transient address is linked to where DOS loaded it. */
-  _transient_shift = LOADADDR(.transient) - ADDR(.transient);
-  . = ALIGN(16);
-  _mem_end = .;
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) *(.ctors*) *(.dtors*) }
 }
 /* Nothing resident may reach into what is given back. */
 NOCROSSREFS_TO(.transient .text .rodata .data)
 NOCROSSREFS_TO(.transient_bss .text .rodata .data)
-/* The block must hold the transient part too while it runs, and the stack
- * reserve (runtime/heap.cpp) above it. */
-ASSERT(_mem_end + rt_stack_reserve <= 0x10000,
-       "the resident part, the pop-up stack, the transient part and the stack reserve do not fit in the 64 KiB segment")
+/* Taking the pop-up stack writes its block's header at _end: the start-up
+ * part must end below it, inside the buffers it lies over. */
+ASSERT(_transient_end <= _end,
+       "the start-up part and its BSS reach past the resident buffers they lie over (RT_NOINIT)")
+ASSERT(_resident_end + rt_stack_reserve <= 0x10000,
+       "the resident part, the pop-up stack and the stack reserve do not fit in the 64 KiB segment")
+/* What crt0.S asks of the memory block before anything is written: the
+ * file's image and the start-up's BSS, and the stack reserve (runtime/heap.cpp)
+ * above them. That is all the installation check, the already-installed
+ * answer and /U need. */
+_mem_end = _transient_end;
 _mem_paragraphs = (_mem_end + rt_stack_reserve + 15) >> 4;
+/* What installing needs besides: the resident part with its buffers and its
+ * pop-up stack, and the stack reserve above it. Taking the pop-up stack from
+ * the heap is that check (mixer/resident/main.cpp). */
+_install_paragraphs = (_resident_end + rt_stack_reserve + 15) >> 4;

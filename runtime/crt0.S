@@ -3,12 +3,11 @@
  * in 8086 instructions only, because everything after it is 386 code.
  *
  * The entry first makes sure that the memory block holds every byte the
- * program uses (up to _mem_end) and a stack above it, and leaves with a
- * message and status 1 before writing anything when it does not. Then it
- * moves the transient part (code used only until a resident program goes
- * resident, mixer/tam_mix.ld) from where DOS loaded it, right after the
- * image, to where it was linked, past the memory that stays resident; for
- * other programs that part is empty. */
+ * program uses from the start (up to _mem_end) and a stack above it, and
+ * leaves with a message and status 1 before writing anything when it does
+ * not. A resident program asks here only for what its start-up and its
+ * checks need (mixer/tam_mix.ld); what staying resident needs besides is
+ * checked when it is about to install. */
         .code16
         .section .text.startup_entry,"ax",@progbits
         .globl  _start
@@ -18,22 +17,9 @@ _start:
         subw    %bx, %ax
         cmpw    $_mem_paragraphs, %ax
         jb      .Lno_memory
-        /* From the end down: the two places may overlap. */
-        movw    $_transient_size, %cx
-        movw    $_transient_load, %si
-        addw    %cx, %si
-        decw    %si
-        movw    $_transient_start, %di
-        addw    %cx, %di
-        decw    %di
-        std
-        rep movsb
-        cld
         jmp     rt_check_cpu
 .Lno_memory:
-        /* Still where DOS loaded it, when it is in the transient part. */
         movw    $rt_no_memory_text, %dx
-        addw    $_transient_shift, %dx
         movb    $0x09, %ah
         int     $0x21
         movw    $0x4c01, %ax
@@ -87,7 +73,8 @@ rt_check_cpu:
         cld
         /* Compiled code addresses through ESP: its upper half must be 0. */
         movzwl  %sp, %esp
-        /* Clear BSS (for a resident program also the transient part's). */
+        /* Clear BSS (for a resident program its transient part's only: the
+         * resident variables are zeros in the file, mixer/tam_mix.ld). */
         movw    $_bss_start, %di
         movw    $_bss_end, %cx
         subw    %di, %cx

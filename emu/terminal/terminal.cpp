@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -43,10 +44,46 @@
 
 namespace emu::terminal {
 
-const char* const kAutoexec =
-    "@ECHO OFF\r\n"
-    "ECHO Drive C: holds TAM-SET.COM and TAM-MIX.COM.\r\n"
-    "ECHO Type TAM-SET to set up the card, then TAM-MIX; ALT-1 then opens the mixer.\r\n";
+std::string starter_autoexec(const std::vector<std::string>& programs) {
+    // The programs in the order they are used, any others after them.
+    static const char* const kOrder[] = {"TAM-SET.COM", "TAM-MIX.COM", "TAM-VOL.COM", "GFXDEMO.COM"};
+    std::vector<std::string> names;
+    for (const char* p : kOrder)
+        if (std::find(programs.begin(), programs.end(), p) != programs.end()) names.emplace_back(p);
+    std::vector<std::string> others;
+    for (const auto& p : programs)
+        if (std::find(names.begin(), names.end(), p) == names.end()) others.push_back(p);
+    std::sort(others.begin(), others.end());
+    names.insert(names.end(), others.begin(), others.end());
+    auto has = [&](const char* p) { return std::find(names.begin(), names.end(), p) != names.end(); };
+
+    // The list over as many lines as it takes, each within 79 columns.
+    std::string text = "@ECHO OFF\r\n";
+    std::string line = "Drive C: holds";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string word = (i == 0                  ? " "
+                                  : i + 1 == names.size() ? " and "
+                                                          : ", ") +
+                                 names[i] + (i + 1 == names.size() ? "." : "");
+        if (line.size() + word.size() > 79) {
+            text += "ECHO " + line + (word[0] == ',' ? "," : "") + "\r\n";
+            line = word.substr(word[0] == ',' ? 2 : 1);
+        } else {
+            line += word;
+        }
+    }
+    if (!names.empty()) text += "ECHO " + line + "\r\n";
+    if (has("TAM-SET.COM") && has("TAM-MIX.COM"))
+        text += "ECHO Type TAM-SET to set up the card, then TAM-MIX; ALT-1 then opens the mixer.\r\n";
+    if (has("TAM-VOL.COM"))
+        text += "ECHO TAM-VOL shows the mixer's settings and sets them; TAM-VOL /? tells how.\r\n";
+    if (has("GFXDEMO.COM"))
+        text += "ECHO GFXDEMO 12 draws a graphics picture; ALT-1 there opens the function line.\r\n";
+    text +=
+        "ECHO Ctrl-], a key name and Enter press a key the terminal cannot send (Ctrl+3);\r\n"
+        "ECHO Ctrl-] twice quits tam-emu.\r\n";
+    return text;
+}
 
 bool wanted(const cli::Config& config) {
     return config.steps.empty() && config.reports.empty() && ::isatty(STDIN_FILENO) &&
@@ -576,10 +613,13 @@ void Session::draw() {
 
 int Session::run() {
     if (fresh_drive_ && !pc_.read_file("AUTOEXEC.BAT")) {
-        std::string autoexec = kAutoexec;
-        if (pc_.read_file("GFXDEMO.COM"))
-            autoexec += "ECHO GFXDEMO 12 draws a graphics picture; ALT-1 there opens the function line.\r\n";
-        pc_.write_file("AUTOEXEC.BAT", autoexec);
+        std::vector<std::string> programs;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(pc_.drive_c(), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".COM") programs.push_back(name);
+        }
+        pc_.write_file("AUTOEXEC.BAT", starter_autoexec(programs));
     }
     if (!open_terminal()) {
         std::cerr << "tam-emu: cannot use this terminal (TERM="

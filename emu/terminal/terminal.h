@@ -11,6 +11,7 @@
 // the terminal stays responsive.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace emu {
 class TestPC;
@@ -21,8 +22,10 @@ struct Config;
 
 namespace emu::terminal {
 
-// The start-up file put on a fresh drive C:, with DOS line ends.
-extern const char* const kAutoexec;
+// The start-up file put on a fresh drive C:, with DOS line ends: it names
+// the programs there (file names as "TAM-MIX.COM", in any order) and what to
+// type, and how to quit, which a terminal of 80 x 25 shows nowhere else.
+std::string starter_autoexec(const std::vector<std::string>& programs);
 
 // tam-emu runs on the terminal when it was given nothing to do and print
 // (no steps, no reports) and standard input and output are a terminal.

@@ -13,11 +13,11 @@
 // program goes resident, or in the copy started with /U, and is not kept.
 uint16_t hot_key_given;
 
-// Printed by crt0.S when the memory block cannot hold the program, its
-// pop-up stack and its start-up; nothing has been hooked or written then.
+// Printed by crt0.S when the memory block cannot even hold the file and its
+// start-up, before the command line is read: true for /U as for installing.
+// Nothing has been hooked or written then.
 extern "C" const char rt_no_memory_text[] =
-    "ERROR : Not enough memory for the TAM-MIX pop-up stack.\r\n"
-    "TAM-MIX was not installed.\r\n"
+    "ERROR : Not enough memory to run TAM-MIX.\r\n"
     " \r\n$";
 
 namespace {
@@ -79,13 +79,15 @@ void take_offset_option(const char* arg) {
 }
 
 // The pop-up stack is taken before the first notice is printed, so that a
-// program that cannot stay never tells the user how to call it up.
+// program that cannot stay never tells the user how to call it up. This is
+// the memory check for installing: the block must hold the resident part
+// with the stack, and the stack reserve above. The entry asked only for what
+// the checks and /U need.
 void take_popup_stack() {
     if (popup_stack_top.seg != 0) return;
     void* stack = rt_alloc(POPUP_STACK_SIZE);
     if (stack == nullptr) {
-        // Nothing is hooked yet: leave as if we had never started. The
-        // entry's memory check makes this rare; its words.
+        // Nothing is hooked yet: leave as if we had never started.
         put_line("ERROR : Not enough memory for the TAM-MIX pop-up stack.");
         put_line("TAM-MIX was not installed.");
         put_line(" ");

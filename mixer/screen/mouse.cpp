@@ -2,9 +2,10 @@
 
 #include "runtime/far.h"
 #include "runtime/regs.h"
+#include "runtime/transient.h"
 #include "runtime/vectors.h"
 
-uint8_t mou_state[MOUSE_STATE_BYTES];
+RT_NOINIT uint8_t mou_state[MOUSE_STATE_BYTES];  // saved into before it is restored
 uint16_t mou_state_bytes;
 
 namespace {

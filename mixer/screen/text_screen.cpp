@@ -2,12 +2,14 @@
 // mode and whether frames are wanted is decided by the main window.
 #include "mixer/screen/text_screen.h"
 
+#include "runtime/transient.h"
 #include "runtime/video.h"
 
 FarPtr text_page;
 uint8_t screen_mode;
-uint8_t screen_save[SAVE_BUFFER_BYTES];
-uint8_t panel_save[SAVE_BUFFER_BYTES];
+// Each is written before it is read, at every pop-up.
+RT_NOINIT uint8_t screen_save[SAVE_BUFFER_BYTES];
+RT_NOINIT uint8_t panel_save[SAVE_BUFFER_BYTES];
 
 #ifndef TAM_DOS
 uint8_t host_video_memory[0x10000];

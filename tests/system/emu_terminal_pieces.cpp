@@ -4,6 +4,7 @@
 // on a terminal of any size and the key prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "emu/terminal/layout.h"
 #include "emu/terminal/mixer_line.h"
 #include "emu/terminal/palette.h"
+#include "emu/terminal/terminal.h"
 #include "emu/terminal/terminal_keys.h"
 #include "emu/testpc.h"
 #include "emu/video/framebuffer.h"
@@ -386,6 +388,47 @@ TEST(TerminalKeyPrompt, ThePromptLineFillsTheTerminalsWidthAndShowsTheEndOfALong
     // More is not taken.
     type_into(p, "X");
     EXPECT_NE(p.line(200).find(name + "_"), std::string::npos) << p.line(200);
+}
+
+// ---- the start-up file of the fresh drive -------------------------------------------
+
+TEST(TerminalStartUpFile, NamesEveryProgramOnTheDriveInTheOrderOfUseAndHowToQuit) {
+    using emu::terminal::starter_autoexec;
+    struct Case {
+        std::vector<std::string> programs;
+        const char* holds;
+    };
+    const Case cases[] = {
+        {{"TAM-MIX.COM", "TAM-SET.COM"}, "ECHO Drive C: holds TAM-SET.COM and TAM-MIX.COM.\r\n"},
+        {{"GFXDEMO.COM", "TAM-MIX.COM", "TAM-SET.COM"},
+         "ECHO Drive C: holds TAM-SET.COM, TAM-MIX.COM and GFXDEMO.COM.\r\n"},
+        {{"TAM-VOL.COM", "GFXDEMO.COM", "TAM-MIX.COM", "TAM-SET.COM", "ZED.COM", "ABC.COM"},
+         // Over two lines when one cannot hold the list.
+         "ECHO Drive C: holds TAM-SET.COM, TAM-MIX.COM, TAM-VOL.COM, GFXDEMO.COM, ABC.COM\r\n"
+         "ECHO and ZED.COM.\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = starter_autoexec(c.programs);
+        EXPECT_EQ(text.rfind("@ECHO OFF\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find(c.holds), std::string::npos) << text;
+        // What to type for each program that is there, and nothing for one
+        // that is not.
+        for (const char* p : {"TAM-VOL", "GFXDEMO"}) {
+            const bool there =
+                std::find(c.programs.begin(), c.programs.end(), std::string(p) + ".COM") != c.programs.end();
+            EXPECT_EQ(text.find(std::string("ECHO ") + p) != std::string::npos, there) << p << "\n" << text;
+        }
+        EXPECT_NE(text.find("ECHO Type TAM-SET"), std::string::npos) << text;
+        EXPECT_NE(text.find("ECHO Ctrl-] twice quits tam-emu.\r\n"), std::string::npos) << text;
+        // Every line fits the PC's 80 columns once echoed, with DOS line ends.
+        std::size_t at = 0;
+        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            const std::string line = text.substr(at, end - at);
+            EXPECT_LE(line.size(), 5u + 79u) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+        EXPECT_EQ(at, text.size()) << text;
+    }
 }
 
 TEST(TerminalLooks, MonochromeAttributesBecomeUnderlineIntensityAndReverse) {

@@ -365,4 +365,21 @@ TEST(TerminalSession, ThePcsClockIsTheHostsUnlessClockSetsIt) {
     }
 }
 
+// At 80 x 25 the PC's screen fills the terminal: the start-up file of the
+// fresh drive names every program there and says how to quit.
+TEST(TerminalSession, At80x25TheStartUpFileNamesTheProgramsAndTheQuitKey) {
+    PtySession t({}, 25, 80);
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return s.text().find("C:\\>") != std::string::npos &&
+               s.text().find("Ctrl-] twice quits tam-emu.") != std::string::npos;
+    })) << t.screen().text();
+    const std::string screen = t.screen().text();
+    EXPECT_NE(screen.find("Drive C: holds TAM-SET.COM, TAM-MIX.COM"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("GFXDEMO.COM."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("press a key the terminal cannot send (Ctrl+3);"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Ctrl-]: quit"), std::string::npos) << "no status line at 80 x 25";
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace

@@ -88,12 +88,9 @@ TEST(Install, StaysWithItsStackAndWithoutItsEnvironment) {
               m.run("MIXPROBE MUX C000 0 0 0"));
 }
 
-// The paragraphs TAM-MIX asks of its memory block: the resident part, the
-// pop-up stack, the start-up above them and the stack reserve.
-std::uint32_t paragraphs_needed() {
-    auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / "TAM-MIX.elf");
-    return elf ? elf->value("_mem_paragraphs").value_or(0) : 0;
-}
+// The paragraphs TAM-MIX asks of its memory block to install: the resident
+// part with the pop-up stack, and the stack reserve.
+std::uint32_t paragraphs_needed() { return install_paragraphs(); }
 
 // Leaves `paragraphs` free in one block, for the next program and its
 // environment copy.
@@ -104,9 +101,9 @@ void leave_free(MixPC& m, std::uint32_t paragraphs) {
                                 &largest));
 }
 
-// Loaded into a block too small for the program with its pop-up stack and
-// its start-up (36 KiB: room for the file only), the program says so before
-// anything else and leaves with nothing hooked.
+// Loaded into a block too small for the program with its pop-up stack (36
+// KiB: room for the file and its start-up only), the program says so before
+// any notice and leaves with nothing hooked.
 TEST(Install, ShortOfMemoryItSaysSoFirstAndHooksNothing) {
     MixPC m;
     ASSERT_TRUE(m.booted());

@@ -94,21 +94,24 @@ TEST(PopupContext, DosBusyLeavesOnlyAPendingRequest) {
 }
 
 // The hooks are live for the last steps of the start-up, whose code lies
-// past the pop-up stack and is given back when the program goes resident. A
-// hot key while the start-up is held in its environment release (49h) or its
-// memory resize (4Ah) only stays pending: the window opens once the program
-// is resident, and nothing has written over the start-up code meanwhile.
+// where DOS loaded it, over the window's buffers below the pop-up stack, and
+// is given back when the program goes resident. A hot key while the start-up
+// is held in its environment release (49h) or its memory resize (4Ah) only
+// stays pending: the window opens once the program is resident, and nothing
+// has written over the start-up code meanwhile.
 TEST(PopupContext, HotKeyDuringTheLastStartUpStepsWaitsUntilResident) {
     auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / "TAM-MIX.elf");
     ASSERT_TRUE(elf.has_value());
     std::uint32_t start = elf->value("_transient_start").value_or(0);
-    std::uint32_t load = elf->value("_transient_load").value_or(0);
     std::uint32_t size = elf->value("_transient_size").value_or(0);
+    std::uint32_t image_end = elf->value("_resident_image_end").value_or(0);
     ASSERT_NE(0u, size);
+    ASSERT_LE(image_end, start) << "not in the resident image";
     std::ifstream com(emu::TestPC::dos_build_dir() / "TAM-MIX.COM", std::ios::binary);
     std::vector<char> file((std::istreambuf_iterator<char>(com)), std::istreambuf_iterator<char>());
-    ASSERT_GE(file.size(), load - 0x100 + size);
-    std::vector<std::uint8_t> transient(file.begin() + (load - 0x100), file.begin() + (load - 0x100 + size));
+    ASSERT_GE(file.size(), start - 0x100 + size);
+    std::vector<std::uint8_t> transient(file.begin() + (start - 0x100),
+                                        file.begin() + (start - 0x100 + size));
 
     for (const char* function : {"49", "4A"}) {
         MixPC m;
@@ -117,7 +120,8 @@ TEST(PopupContext, HotKeyDuringTheLastStartUpStepsWaitsUntilResident) {
         ASSERT_TRUE(m.start("TAM-MIX", "MIXHOOK", "hook_held")) << function;
         std::uint16_t mix_psp = *m.pc().program_segment(kMix);
         ASSERT_EQ(mix_psp, m.pc().vector(0x09).seg) << function << ": the hooks are live";
-        EXPECT_LE(m.mix_ptr("popup_stack_top").off, start) << function;
+        EXPECT_LE(start + size, m.mix_ptr("popup_stack_top").off - 8192u)
+            << function << ": below the pop-up stack";
 
         m.pc().press("Alt+1", 300);
         EXPECT_FALSE(m.in_popup()) << function;

@@ -54,7 +54,11 @@ inline std::string usage() {
                                    "                      SHIFTL", "                      SHIFTR",
                                    "                 _keyselect is a character between 1 - 9 ", " "});
 }
-// What the entry code prints when the memory block is too short.
+// What the entry code prints when the memory block cannot hold the file and
+// its start-up, whatever the command line.
+inline std::string no_memory_to_run() { return lines({"ERROR : Not enough memory to run TAM-MIX.", " "}); }
+// What a start that is about to install prints when the block cannot hold
+// the resident part with its pop-up stack.
 inline std::string no_memory() {
     return lines(
         {"ERROR : Not enough memory for the TAM-MIX pop-up stack.", "TAM-MIX was not installed.", " "});
@@ -175,14 +179,23 @@ class MixPC {
     std::uint64_t started_prompts_ = 0;
 };
 
-// The smallest block, in paragraphs, in which the entry code of a program
-// (build/dos/NAME.elf) lets it start: everything up to _mem_end and the
-// stack reserve (_mem_paragraphs, from the linker script). 0 when the file
-// cannot be read.
-inline std::uint32_t memory_paragraphs(const std::string& program) {
+// A value the linker script of a program (build/dos/NAME.elf) defines; 0
+// when the file cannot be read or lacks it.
+inline std::uint32_t linker_value(const std::string& program, const char* name) {
     auto elf = emu::ElfSymbols::load(emu::TestPC::dos_build_dir() / (program + ".elf"));
-    return elf ? elf->value("_mem_paragraphs").value_or(0) : 0;
+    return elf ? elf->value(name).value_or(0) : 0;
 }
+
+// The smallest block, in paragraphs, in which the entry code of a program
+// lets it start: everything up to _mem_end and the stack reserve
+// (_mem_paragraphs). For TAM-MIX that is what its checks and /U need.
+inline std::uint32_t memory_paragraphs(const std::string& program) {
+    return linker_value(program, "_mem_paragraphs");
+}
+
+// The smallest block in which TAM-MIX installs: the resident part with its
+// pop-up stack, and the stack reserve (_install_paragraphs).
+inline std::uint32_t install_paragraphs() { return linker_value(kMix, "_install_paragraphs"); }
 
 // The paragraphs of the PSP and the program's file: the block in which DOS
 // loads it without room for anything else.
