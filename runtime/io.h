@@ -9,6 +9,11 @@ inline uint8_t inb(uint16_t port) {
 }
 inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %1" : : "a"(v), "Nd"(port)); }
 
+// A few bus cycles between a chip's index write and its data access.
+inline void io_pause(uint8_t nops) {
+    while (nops--) asm volatile("nop");
+}
+
 inline void cli() { asm volatile("cli" ::: "memory"); }
 inline void sti() { asm volatile("sti" ::: "memory"); }
 

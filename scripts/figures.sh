@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints every figure the benchmarks report: the two .COM sizes, TAM-MIX's
+# Prints every figure the benchmarks report: the three .COM sizes, TAM-MIX's
 # resident size and hook costs, the pop-up's cost to open, the emulator's
 # speed. Builds first if needed. Figures only: nothing here fails on a value.
 set -euo pipefail
@@ -10,7 +10,7 @@ if [ ! -d "$build" ]; then
 fi
 cmake --build "$build" -j"$(nproc)" >/dev/null
 echo "== program files"
-for f in TAM-MIX.COM TAM-SET.COM; do
+for f in TAM-MIX.COM TAM-SET.COM TAM-VOL.COM; do
   printf '%-12s %6d bytes\n' "$f" "$(stat -c %s "$build/dos/$f")"
 done
 for b in "$build"/bench/bench_*; do

@@ -7,10 +7,10 @@ dist=$build/dist
 img=$dist/TAM.IMG
 [ "$(stat -c %s "$img")" -eq 1474560 ] || { echo "image is not 1.44 MB"; exit 1; }
 names=$(mdir -i "$img" -b :: | sed 's|^::/||' | sort | tr '\n' ' ')
-[ "$names" = "README.TXT TAM-MIX.COM TAM-SET.COM " ] || { echo "image holds: $names"; exit 1; }
+[ "$names" = "README.TXT TAM-MIX.COM TAM-SET.COM TAM-VOL.COM " ] || { echo "image holds: $names"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for f in TAM-MIX.COM TAM-SET.COM; do
+for f in TAM-MIX.COM TAM-SET.COM TAM-VOL.COM; do
   mcopy -n -i "$img" ::$f "$tmp/$f"
   cmp "$tmp/$f" "$build/dos/$f"
 done
@@ -20,7 +20,7 @@ cmp "$tmp/README.TXT" "$dist/files/README.TXT"
 if grep -q $'[^\r]$' "$tmp/README.TXT"; then echo "README.TXT has a line without CR"; exit 1; fi
 mkdir "$tmp/zip"
 (cd "$tmp/zip" && unzip -q "$dist/TAM.ZIP")
-[ "$(ls "$tmp/zip" | sort | tr '\n' ' ')" = "README.TXT TAM-MIX.COM TAM-SET.COM " ]
-for f in TAM-MIX.COM TAM-SET.COM; do cmp "$tmp/zip/$f" "$build/dos/$f"; done
+[ "$(ls "$tmp/zip" | sort | tr '\n' ' ')" = "README.TXT TAM-MIX.COM TAM-SET.COM TAM-VOL.COM " ]
+for f in TAM-MIX.COM TAM-SET.COM TAM-VOL.COM; do cmp "$tmp/zip/$f" "$build/dos/$f"; done
 cmp "$tmp/zip/README.TXT" "$tmp/README.TXT"
 echo "dist ok"

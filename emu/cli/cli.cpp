@@ -91,7 +91,7 @@ bool parse_clock(const std::string& v, ClockOptions& ck, std::string& why) {
 // The core's options and steps.
 OptionRegistrar o_drive({"--drive-c", "DIR",
                          "host folder to use as drive C: (default: a fresh temporary folder holding "
-                         "TAM-MIX.COM, TAM-SET.COM and GFXDEMO.COM)",
+                         "TAM-MIX.COM, TAM-SET.COM, TAM-VOL.COM and GFXDEMO.COM)",
                          [](Config& c, const std::string& v) {
                              if (v.empty()) return false;
                              c.options.dos.drive_c = v;

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     }
     emu::TestPC pc(config.options);
     if (own_drive) {
-        for (const char* p : {"TAM-MIX.COM", "TAM-SET.COM"}) {
+        for (const char* p : {"TAM-MIX.COM", "TAM-SET.COM", "TAM-VOL.COM"}) {
             if (!fs::exists(emu::TestPC::dos_build_dir() / p)) {
                 std::cerr << "tam-emu: " << (emu::TestPC::dos_build_dir() / p).string()
                           << " is missing (build it first)\n";
