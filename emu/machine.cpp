@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,7 +27,7 @@ struct Machine::Impl {
     Machine& m;
     uc_engine* uc = nullptr;
     uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_rom_top = 0, h_low = 0, h_high = 0,
-            h_count = 0, h_rom_write = 0;
+            h_count = 0, h_rom_write = 0, h_rom_read = 0;
     bool have_count_hook = false;
 
     // Virtual time: blocks * ns_per_block + time skipped while idle.
@@ -53,6 +54,7 @@ struct Machine::Impl {
     bool pending_reboot = false;
     std::uint64_t wrap_end = 0;  // linear end of CS the next slice must stop at (0: none)
     std::vector<std::pair<std::uint32_t, std::uint8_t>> rom_undo;  // ROM bytes a guest write replaced
+    bool watch_rom_loads = false;                                  // the guest has stored into the ROM
 
     explicit Impl(Machine& mm) : m(mm) {}
 
@@ -145,9 +147,11 @@ struct Machine::Impl {
     static void on_rom(uc_engine*, std::uint64_t addr, std::uint32_t, void* user) {
         static_cast<Impl*>(user)->m.rom_.executed(std::uint32_t(addr));
     }
-    // A guest write to the ROM: the CPU here stores it all the same, so
-    // the bytes it replaces are kept and put back when the slice ends,
-    // which the write makes come at the next block.
+    // A guest store into the ROM: the CPU here stores it all the same (a
+    // declined one would undo the whole block), so the bytes it replaces
+    // are kept and put back before the next load from the ROM, and at the
+    // latest when the slice ends, which the store makes come at the next
+    // block.
     static bool on_rom_write(uc_engine*, uc_mem_type, std::uint64_t addr, int size, std::int64_t,
                              void* user) {
         auto* I = static_cast<Impl*>(user);
@@ -156,13 +160,29 @@ struct Machine::Impl {
                 I->rom_undo.emplace_back(std::uint32_t(addr + i), I->m.mem_[addr + i]);
         // Stopping here would run the store again; the next block stops.
         if (I->stop_at > I->blocks + 1) I->stop_at = I->blocks + 1;
+        I->watch_rom_loads = true;
         return true;
     }
-    void undo_rom_writes() {
+    static void on_rom_read(uc_engine*, uc_mem_type, std::uint64_t, int, std::int64_t, void* user) {
+        auto* I = static_cast<Impl*>(user);
+        if (!I->rom_undo.empty()) I->undo_rom_writes(false);
+    }
+    // Loads from the ROM are watched from the first store into it on (the
+    // block of that store still reads what it stored): a hook on loads
+    // slows every load, which programs that leave the ROM alone should not
+    // pay. It takes effect in code translated after it.
+    void start_watching_rom_loads() {
+        if (h_rom_read || !watch_rom_loads) return;
+        const std::uint32_t b = linear(kRomSegment, 0);
+        uc_hook_add(uc, &h_rom_read, UC_HOOK_MEM_READ, reinterpret_cast<void*>(&Impl::on_rom_read), this, b,
+                    b + 0xFFFF);
+        m.invalidate_code(0, kMemorySize);
+    }
+    void undo_rom_writes(bool forget_code = true) {
         if (rom_undo.empty()) return;
         for (auto it = rom_undo.rbegin(); it != rom_undo.rend(); ++it) m.mem_[it->first] = it->second;
         rom_undo.clear();
-        m.invalidate_code(linear(kRomSegment, 0), linear(kRomSegment, 0) + 0x10000);
+        if (forget_code) m.invalidate_code(linear(kRomSegment, 0), linear(kRomSegment, 0) + 0x10000);
     }
     static void on_count(uc_engine*, std::uint64_t, std::uint32_t, void* user) {
         ++static_cast<Impl*>(user)->m.counted_;
@@ -236,7 +256,9 @@ Machine::Machine(const MachineOptions& options)
     const std::uint32_t rom_begin = linear(kRomSegment, 0), rom_end = rom_begin + 0x10000;
     uc_mem_map_ptr(I.uc, 0, rom_begin, UC_PROT_ALL, mem_);
     uc_mem_map_ptr(I.uc, rom_begin, rom_end - rom_begin, UC_PROT_READ | UC_PROT_EXEC, mem_ + rom_begin);
-    uc_mem_map_ptr(I.uc, rom_end, kMemorySize - rom_end, UC_PROT_ALL, mem_ + rom_end);
+    // The A20 line is off, as a PC starts: the 64 KiB above 1 MiB are the
+    // first 64 KiB again.
+    uc_mem_map_ptr(I.uc, rom_end, kMemorySize - rom_end, UC_PROT_ALL, mem_);
     uc_hook_add(I.uc, &I.h_rom_write, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(&Impl::on_rom_write),
                 &I, 1, 0);
     uc_hook_add(I.uc, &I.h_block, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Impl::on_block), &I, 1, 0);
@@ -291,32 +313,53 @@ Machine::~Machine() {
 
 std::uint16_t Machine::rd16(std::uint16_t seg, std::uint16_t off) const {
     std::uint32_t a = linear(seg, off);
-    return std::uint16_t(mem_[a] | (mem_[a + 1] << 8));
+    return std::uint16_t(read8(a) | (read8(a + 1) << 8));
 }
 std::uint32_t Machine::rd32(std::uint16_t seg, std::uint16_t off) const {
     std::uint32_t a = linear(seg, off);
-    return mem_[a] | (mem_[a + 1] << 8) | (mem_[a + 2] << 16) | (std::uint32_t(mem_[a + 3]) << 24);
+    return read8(a) | (read8(a + 1) << 8) | (read8(a + 2) << 16) | (std::uint32_t(read8(a + 3)) << 24);
 }
 void Machine::wr16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
     std::uint32_t a = linear(seg, off);
-    mem_[a] = std::uint8_t(v);
-    mem_[a + 1] = std::uint8_t(v >> 8);
+    write8(a, std::uint8_t(v));
+    write8(a + 1, std::uint8_t(v >> 8));
 }
 void Machine::wr32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
     std::uint32_t a = linear(seg, off);
-    for (int i = 0; i < 4; ++i) mem_[a + i] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) write8(a + std::uint32_t(i), std::uint8_t(v >> (8 * i)));
 }
+// The copies go in runs that end at 1 MiB or at the ROM, so a buffer that
+// runs past the top of memory goes on at its bottom.
 void Machine::write_linear(std::uint32_t addr, const void* src, std::size_t n) {
-    if (n == 0 || addr >= kMemorySize) return;  // an empty source may be a null pointer
-    if (addr + n > kMemorySize) n = kMemorySize - addr;
-    std::memcpy(mem_ + addr, src, n);
+    const auto* from = static_cast<const std::uint8_t*>(src);
+    while (n > 0) {
+        std::uint32_t a = wrap(addr);
+        std::size_t run = std::min<std::size_t>(n, a < 0xF0000u ? 0xF0000u - a : 0x100000u - a);
+        if (writable(a)) std::memcpy(mem_ + a, from, run);
+        from += run;
+        addr = a + std::uint32_t(run);
+        n -= run;
+    }
 }
 void Machine::read_linear(std::uint32_t addr, void* dst, std::size_t n) const {
-    if (n == 0) return;
-    std::memset(dst, 0, n);
-    if (addr >= kMemorySize) return;
-    if (addr + n > kMemorySize) n = kMemorySize - addr;
-    std::memcpy(dst, mem_ + addr, n);
+    auto* to = static_cast<std::uint8_t*>(dst);
+    while (n > 0) {
+        std::uint32_t a = wrap(addr);
+        std::size_t run = std::min<std::size_t>(n, 0x100000u - a);
+        std::memcpy(to, mem_ + a, run);
+        to += run;
+        addr = a + std::uint32_t(run);
+        n -= run;
+    }
+}
+void Machine::fill_linear(std::uint32_t addr, std::uint8_t value, std::size_t n) {
+    while (n > 0) {
+        std::uint32_t a = wrap(addr);
+        std::size_t run = std::min<std::size_t>(n, a < 0xF0000u ? 0xF0000u - a : 0x100000u - a);
+        if (writable(a)) std::memset(mem_ + a, value, run);
+        addr = a + std::uint32_t(run);
+        n -= run;
+    }
 }
 std::string Machine::read_string(std::uint16_t seg, std::uint16_t off, std::size_t max) const {
     std::string s;
@@ -508,9 +551,9 @@ void Machine::reset_state() {
     std::uint16_t warm = rd16(0x40, 0x72);
     std::memset(mem_, 0, linear(kRomSegment, 0));
     wr16(0x40, 0x72, warm);
-    std::memset(mem_ + 0x100000, 0, kMemorySize - 0x100000);
     invalidate_code(0, linear(kRomSegment, 0));
     invalidate_code(0x100000, kMemorySize);
+    rom_.reload();
     services_->reset();
     I.pending_reboot = false;
     I.wrap_end = 0;
@@ -664,6 +707,7 @@ bool Machine::run_slice(Time t, Time deadline) {
     }
     uc_err e = uc_emu_start(I.uc, begin, until, 0, 0);
     I.undo_rom_writes();
+    I.start_watching_rom_loads();
     I.stop_at = kNever;
     if (until != 0xFFFFFFFFull && !I.block_stop) I.wrap_end = 0;
     if (I.blocks == start_blocks) ++I.blocks;  // time moves on even for an empty slice

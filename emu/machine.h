@@ -75,20 +75,38 @@ class Machine {
     const MachineOptions& options() const { return options_; }
 
     // ---- memory ------------------------------------------------------------
-    std::uint8_t* mem() { return mem_; }
-    const std::uint8_t* mem() const { return mem_; }
-    std::uint8_t* ptr(std::uint16_t seg, std::uint16_t off) { return mem_ + linear(seg, off); }
-    std::uint8_t rd8(std::uint16_t seg, std::uint16_t off) const { return mem_[linear(seg, off)]; }
+    // The one way host code (services, video, devices, the test API) reads
+    // and writes guest memory: every address wraps at 1 MiB, as on a PC
+    // with the A20 line off, and stores into the ROM segment are dropped,
+    // as the ROM drops the CPU's (the ROM's own contents come from Rom).
+    static constexpr std::uint32_t wrap(std::uint32_t addr) { return addr & 0xFFFFFu; }
+    static constexpr bool writable(std::uint32_t addr) { return wrap(addr) < 0xF0000u; }
+    std::uint8_t read8(std::uint32_t addr) const { return mem_[wrap(addr)]; }
+    void write8(std::uint32_t addr, std::uint8_t v) {
+        if (writable(addr)) mem_[wrap(addr)] = v;
+    }
+    std::uint8_t rd8(std::uint16_t seg, std::uint16_t off) const { return read8(linear(seg, off)); }
     std::uint16_t rd16(std::uint16_t seg, std::uint16_t off) const;
     std::uint32_t rd32(std::uint16_t seg, std::uint16_t off) const;
-    void wr8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { mem_[linear(seg, off)] = v; }
+    void wr8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { write8(linear(seg, off), v); }
     void wr16(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
     void wr32(std::uint16_t seg, std::uint16_t off, std::uint32_t v);
-    // Copy to and from guest memory at a linear address.
+    // Copy to and from guest memory at a linear address (wrapping at 1 MiB).
     void write_linear(std::uint32_t addr, const void* src, std::size_t n);
     void read_linear(std::uint32_t addr, void* dst, std::size_t n) const;
+    void fill_linear(std::uint32_t addr, std::uint8_t value, std::size_t n);
     // Read a NUL-terminated string (at most `max` bytes).
     std::string read_string(std::uint16_t seg, std::uint16_t off, std::size_t max = 256) const;
+    // Read-only views of the memory as it is, for tests and screenshots
+    // (the 64 KiB above 1 MiB are not part of it).
+    const std::uint8_t* mem() const { return mem_; }
+    const std::uint8_t* ptr(std::uint16_t seg, std::uint16_t off) const {
+        return mem_ + wrap(linear(seg, off));
+    }
+    // For the two components that keep inside bounds of their own: the
+    // memory chain (headers checked, below the video memory) and the
+    // graphics picture (its fixed windows, coordinates checked).
+    std::uint8_t* raw_memory() { return mem_; }
     // After the host puts code into guest memory (a loader, a patch), the CPU
     // must forget what it translated there. Linear addresses, end exclusive.
     void invalidate_code(std::uint32_t begin, std::uint32_t end);

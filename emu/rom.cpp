@@ -17,6 +17,7 @@ std::uint16_t Rom::alloc(std::uint16_t size) {
     }
     next_ = std::uint16_t(next_ + size);
     std::memset(data(off), 0xF4, size);
+    std::memset(image_.data() + off, 0xF4, size);
     return off;
 }
 
@@ -28,6 +29,7 @@ std::uint16_t Rom::alloc_code(std::uint16_t size) {
     }
     code_next_ = std::uint16_t(code_next_ + size);
     std::memset(data(off), 0xF4, size);
+    std::memset(image_.data() + off, 0xF4, size);
     return off;
 }
 
@@ -37,8 +39,22 @@ void Rom::write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes) {
 
 void Rom::write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n) {
     std::memcpy(data(off), bytes, n);
+    std::memcpy(image_.data() + off, bytes, n);
     std::uint32_t b = linear(kRomSegment, off);
     machine_.invalidate_code(b, b + std::uint32_t(n));
+}
+
+// Only what differs is copied and forgotten by the CPU: the reset entry
+// that calls this runs in the ROM itself.
+void Rom::reload() {
+    const std::uint8_t* live = data(0);
+    std::size_t first = 0, end = image_.size();
+    while (first < end && live[first] == image_[first]) ++first;
+    while (end > first && live[end - 1] == image_[end - 1]) --end;
+    if (first == end) return;
+    std::memcpy(data(std::uint16_t(first)), image_.data() + first, end - first);
+    std::uint32_t b = linear(kRomSegment, 0);
+    machine_.invalidate_code(b + std::uint32_t(first), b + std::uint32_t(end));
 }
 
 std::uint8_t* Rom::data(std::uint16_t off) { return machine_.mem_ + linear(kRomSegment, off); }

@@ -42,6 +42,9 @@ class Rom {
     void write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes);
     void write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n);
     std::uint8_t* data(std::uint16_t off);
+    // Put back every byte as alloc and write left it (a restart reloads
+    // the ROM, whatever became of the memory).
+    void reload();
 
     // Host code to run when the guest is about to execute F000:off.
     void on_execute(std::uint16_t off, std::function<void()> callback);
@@ -62,6 +65,7 @@ class Rom {
     // Callback index + 1 for each ROM offset (0: none), and the callbacks.
     std::vector<std::uint16_t> callback_at_ = std::vector<std::uint16_t>(65536, 0);
     std::vector<std::function<void()>> callbacks_;
+    std::vector<std::uint8_t> image_ = std::vector<std::uint8_t>(0x10000, 0);  // what alloc and write made
     friend class Machine;
 };
 

@@ -8,11 +8,13 @@
  * not. A resident program asks here only for what its start-up and its
  * checks need (mixer/tam_mix.ld); what staying resident needs besides is
  * checked when it is about to install. */
+#include "runtime/asm_offsets.inc"
+
         .code16
         .section .text.startup_entry,"ax",@progbits
         .globl  _start
 _start:
-        movw    0x02, %ax               /* PSP: the first segment past our block */
+        movw    PSP_MEMORY_TOP, %ax     /* the first segment past our block */
         movw    %cs, %bx
         subw    %bx, %ax
         cmpw    $_mem_paragraphs, %ax

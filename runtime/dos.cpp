@@ -8,17 +8,6 @@
 #include "runtime/regs.h"
 #include "runtime/string.h"
 
-Regs regs_init() {
-    Regs r;
-    memset(&r, 0, sizeof r);
-    uint16_t s = own_segment();
-    r.ds = s;
-    r.es = s;
-    r.fs = s;
-    r.gs = s;
-    return r;
-}
-
 void dos_write_stdout(const char* text, uint16_t n) {
     while (n) {
         Regs r = regs_init();
@@ -64,12 +53,3 @@ DosVersion dos_version() {
 }
 
 uint16_t own_psp_segment() { return own_segment(); }
-
-extern "C" {
-// Our own segment, for the interrupt entries to tell our stack from others'.
-uint16_t rt_seg;
-
-// The stack interrupt bodies use when they come in on someone else's.
-alignas(4) static uint8_t rt_int_stack[1536];
-uint32_t rt_int_stack_top = (uint32_t)(uintptr_t)(rt_int_stack + sizeof rt_int_stack);
-}

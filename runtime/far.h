@@ -1,6 +1,9 @@
 // Memory outside our segment (video memory, BIOS data area, other programs'
-// PSPs and environments). FS is loaded for each access; no other code in the
-// programs writes segment registers.
+// PSPs and environments). The single reads and writes load FS for each
+// access; the copies, the fill and the move borrow DS or ES for the far side
+// of their string instruction (both for a move between two far places) and
+// put it back at once. No other code in the programs writes segment
+// registers.
 #pragma once
 #include <stdint.h>
 

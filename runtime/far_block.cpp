@@ -4,12 +4,12 @@
 #include "runtime/dos.h"
 #include "runtime/heap.h"
 #include "runtime/process.h"
+#include "runtime/psp.h"
 
 namespace {
 
 // The tiny model needs its one segment, stack at the top included.
 constexpr uint16_t OWN_PARAGRAPHS = 0x1000;
-constexpr uint16_t PSP_MEMORY_TOP = 0x02;
 
 // DOS gives a .COM program all the memory there is; what lies beyond its
 // 64 KiB goes back once, so that other blocks can be handed out.
@@ -18,7 +18,7 @@ void give_back_the_rest() {
     if (done) return;
     done = true;
     const uint16_t psp = own_psp_segment();
-    const uint16_t held = (uint16_t)(far_read16(psp, PSP_MEMORY_TOP) - psp);
+    const uint16_t held = (uint16_t)(psp_memory_top(psp) - psp);
     if (held > OWN_PARAGRAPHS) dos_resize_memory(psp, OWN_PARAGRAPHS);
 }
 

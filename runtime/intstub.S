@@ -9,13 +9,29 @@
  * stub with the body's answer in rt_chain_flag: 0 = IRET, 1 = jump on to the
  * previous handler with the caller's registers. Interrupts stay disabled
  * from entry to exit except where the body enables them. */
+#include "runtime/asm_offsets.inc"
+
+/* The frame is built by pushes, from caller_ss down to PUSHAD: IntFrame
+ * must be laid out in that order (runtime/intstub.h). */
+.if FRAME_EDI != 0 || FRAME_ESI != 4 || FRAME_EBP != 8 || FRAME_UNUSED_ESP != 12 || FRAME_EBX != 16 || FRAME_EDX != 20 || FRAME_ECX != 24 || FRAME_EAX != 28
+.error "IntFrame must begin with the general registers as PUSHAD stores them"
+.endif
+.if FRAME_DS != 32 || FRAME_ES != 34 || FRAME_FS != 36 || FRAME_GS != 38
+.error "IntFrame's DS, ES, FS, GS must follow the general registers, as they are pushed"
+.endif
+.if FRAME_IP != 40 || FRAME_CS != 42 || FRAME_FLAGS != 44 || FRAME_CALLER_ESP != 46 || FRAME_CALLER_SS != 50 || FRAME_SIZE != 52
+.error "IntFrame's interrupt return and the caller's stack must follow, as they are pushed"
+.endif
+
         .code16
         .text
         .globl  rt_int_common
         .type   rt_int_common, @function
-/* IntFrame: edi esi ebp esp ebx edx ecx eax (0..31), ds 32, es 34, fs 36,
- * gs 38, ip 40, cs 42, flags 44, then the way back: old esp 46, old ss 50.
- * Entry stack (the caller's): ret(4) eax(4) ds(2) ip cs flags. */
+/* Entry stack (the caller's): ret(4) eax(4) ds(2), then the interrupt's
+ * ip cs flags. */
+        .set    ENTRY_EAX, 4
+        .set    ENTRY_DS, 8
+        .set    ENTRY_IRET, 10
 rt_int_common:
         pushw   %cs
         popw    %ds
@@ -31,22 +47,22 @@ rt_int_common:
 1:
         pushw   rt_tmp_ss
         pushl   rt_tmp_esp
-        subl    $6, %esp
+        subl    $6, %esp                /* ip, cs, flags: copied below */
         pushw   %gs
         pushw   %fs
         pushw   %es
-        pushw   $0
+        pushw   $0                      /* ds: copied below */
         pushal
-        movw    50(%esp), %fs
-        movzwl  46(%esp), %ebx
-        movl    %fs:4(%ebx), %eax
-        movl    %eax, 28(%esp)
-        movw    %fs:8(%ebx), %ax
-        movw    %ax, 32(%esp)
-        movl    %fs:10(%ebx), %eax
-        movl    %eax, 40(%esp)
-        movw    %fs:14(%ebx), %ax
-        movw    %ax, 44(%esp)
+        movw    FRAME_CALLER_SS(%esp), %fs
+        movzwl  FRAME_CALLER_ESP(%esp), %ebx
+        movl    %fs:ENTRY_EAX(%ebx), %eax
+        movl    %eax, FRAME_EAX(%esp)
+        movw    %fs:ENTRY_DS(%ebx), %ax
+        movw    %ax, FRAME_DS(%esp)
+        movl    %fs:ENTRY_IRET(%ebx), %eax
+        movl    %eax, FRAME_IP(%esp)
+        movw    %fs:ENTRY_IRET+4(%ebx), %ax
+        movw    %ax, FRAME_FLAGS(%esp)
         movw    %ds, %ax
         movw    %ax, %es
         cld
@@ -58,16 +74,16 @@ rt_int_common:
         addl    $4, %esp
         cli
         movb    %al, rt_chain_flag
-        movw    50(%esp), %fs
-        movzwl  46(%esp), %ebx
-        movl    28(%esp), %eax
-        movl    %eax, %fs:4(%ebx)
-        movw    32(%esp), %ax
-        movw    %ax, %fs:8(%ebx)
-        movl    40(%esp), %eax
-        movl    %eax, %fs:10(%ebx)
-        movw    44(%esp), %ax
-        movw    %ax, %fs:14(%ebx)
+        movw    FRAME_CALLER_SS(%esp), %fs
+        movzwl  FRAME_CALLER_ESP(%esp), %ebx
+        movl    FRAME_EAX(%esp), %eax
+        movl    %eax, %fs:ENTRY_EAX(%ebx)
+        movw    FRAME_DS(%esp), %ax
+        movw    %ax, %fs:ENTRY_DS(%ebx)
+        movl    FRAME_IP(%esp), %eax
+        movl    %eax, %fs:ENTRY_IRET(%ebx)
+        movw    FRAME_FLAGS(%esp), %ax
+        movw    %ax, %fs:ENTRY_IRET+4(%ebx)
         popal
         addl    $2, %esp
         popw    %es
@@ -77,63 +93,6 @@ rt_int_common:
         lssl    (%esp), %esp
         retl
         .size   rt_int_common, .-rt_int_common
-
-/* rt_call_far_int(target, frame): call the handler at *target as an
- * interrupt (flags pushed, far call) with every register taken from *frame,
- * and store what it returns, flags included, back into *frame. */
-        .globl  rt_call_far_int
-        .type   rt_call_far_int, @function
-rt_call_far_int:
-        pushal
-        pushw   %fs
-        pushw   %gs
-        /* args: target at 40(%esp), frame at 44 */
-        movl    40(%esp), %esi
-        pushl   (%esi)                  /* offset, segment */
-        movl    48(%esp), %esi          /* frame */
-        pushw   44(%esi)                /* flags image */
-        pushw   38(%esi)
-        pushw   36(%esi)
-        pushw   34(%esi)
-        pushw   32(%esi)
-        pushl   28(%esi)
-        pushl   24(%esi)
-        pushl   20(%esi)
-        pushl   16(%esi)
-        pushl   12(%esi)
-        pushl   8(%esi)
-        pushl   4(%esi)
-        pushl   0(%esi)
-        popal
-        popw    %ds
-        popw    %es
-        popw    %fs
-        popw    %gs
-        cli
-        lcallw  *%ss:2(%esp)
-        pushfw
-        pushw   %gs
-        pushw   %fs
-        pushw   %es
-        pushw   %ds
-        pushal
-        movw    %ss, %ax
-        movw    %ax, %ds
-        movw    %ax, %es
-        /* 32 regs + 8 segs + 2 flags + 4 vector + 36 saved + 4 ret */
-        movl    90(%esp), %edi          /* frame */
-        movl    %esp, %esi
-        movw    $10, %cx
-        cld
-        rep movsl
-        movw    (%esi), %ax
-        movw    %ax, 4(%edi)            /* flags at 44 */
-        leal    46(%esp), %esp
-        popw    %gs
-        popw    %fs
-        popal
-        retl
-        .size   rt_call_far_int, .-rt_call_far_int
 
         .bss
         .globl  rt_tmp_body, rt_tmp_esp, rt_tmp_ss, rt_chain_flag

@@ -18,20 +18,13 @@
 #include "runtime/far.h"
 #include "runtime/regs.h"
 
+// Built by pushes in runtime/intstub.S, which checks that this is their order.
 struct IntFrame : RegisterBlock {
     uint16_t ip, cs, flags;
     // Where the interrupted code's stack is: restored on the way out.
     uint32_t caller_esp;
     uint16_t caller_ss;
 } __attribute__((packed));
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // see runtime/regs.h
-static_assert(offsetof(IntFrame, ip) == 40 && offsetof(IntFrame, cs) == 42 &&
-                  offsetof(IntFrame, flags) == 44 && offsetof(IntFrame, caller_esp) == 46 &&
-                  offsetof(IntFrame, caller_ss) == 50 && sizeof(IntFrame) == 52,
-              "IntFrame layout is shared with rt_int_common and rt_call_far_int (intstub.S)");
-#pragma GCC diagnostic pop
-
 constexpr int RT_IRET = 0;
 constexpr int RT_CHAIN = 1;
 

@@ -2,8 +2,6 @@
 #pragma once
 #include <stdint.h>
 
-#include <stddef.h>
-
 // Every general register (in the order PUSHAD stores them) and DS, ES, FS,
 // GS: the part that the service calls (Regs) and the interrupt entries
 // (IntFrame, runtime/intstub.h) share.
@@ -62,22 +60,9 @@ struct Regs : RegisterBlock {
     bool carry() const { return (eflags & 1u) != 0; }
 };
 
-// The assembly (intcall.S, intstub.S) addresses these by number. The types
-// are not standard-layout (a base with members, and members of their own),
-// which GCC lays out as written: the check is what is meant.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(RegisterBlock, edi) == 0 && offsetof(RegisterBlock, esi) == 4 &&
-                  offsetof(RegisterBlock, ebp) == 8 && offsetof(RegisterBlock, unused_esp) == 12 &&
-                  offsetof(RegisterBlock, ebx) == 16 && offsetof(RegisterBlock, edx) == 20 &&
-                  offsetof(RegisterBlock, ecx) == 24 && offsetof(RegisterBlock, eax) == 28,
-              "the general registers are laid out as PUSHAD stores them");
-static_assert(offsetof(RegisterBlock, ds) == 32 && offsetof(RegisterBlock, es) == 34 &&
-                  offsetof(RegisterBlock, fs) == 36 && offsetof(RegisterBlock, gs) == 38 &&
-                  sizeof(RegisterBlock) == 40,
-              "the segment registers follow at 32, as intcall and rt_int_common store them");
-static_assert(offsetof(Regs, eflags) == 40 && sizeof(Regs) == 44, "Regs layout is shared with intcall");
-#pragma GCC diagnostic pop
+// The assembly (regswap.S, intstub.S) takes the members' offsets from here
+// (runtime/asm_offsets.cpp) and stops the build when a member moves where
+// it cannot follow.
 
 constexpr uint16_t FLAG_CARRY = 0x0001;
 constexpr uint16_t FLAG_ZERO = 0x0040;

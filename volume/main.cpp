@@ -3,6 +3,7 @@
 // one line that sets it again.
 #include "runtime/dos.h"
 #include "runtime/far.h"
+#include "runtime/psp.h"
 #include "runtime/regs.h"
 #include "runtime/string.h"
 #include "volume/card.h"
@@ -48,7 +49,7 @@ bool write_line(uint16_t handle, const Text& line) {
 // bytes; a longer variable is cut, its A field comes first); nullptr when
 // there is none.
 const char* own_tambrel(char* buf) {
-    uint16_t env = far_read16(own_psp_segment(), 0x2C);
+    uint16_t env = psp_environment(own_psp_segment());
     // DOS keeps an environment under 32 KiB; a block without its end must
     // not send the scan round the segment.
     for (uint16_t at = 0; env != 0 && at < 0x8000 && far_read8(env, at) != 0;) {

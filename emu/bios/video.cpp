@@ -39,15 +39,24 @@ std::pair<int, int> VideoBios::cursor_shape() const {
     return {m_.rd8(bda::kSeg, bda::kCursorShape + 1), m_.rd8(bda::kSeg, bda::kCursorShape)};
 }
 
+// The page size, columns and cursor come from the data area, which any
+// program may write: the offset wraps inside the text segment.
 std::uint32_t VideoBios::cell_address(int page, int row, int col) const {
-    std::uint32_t base = linear(text_segment(), 0);
     std::uint32_t page_bytes = m_.rd16(bda::kSeg, bda::kPageSize);
-    return base + std::uint32_t(page & 7) * page_bytes + std::uint32_t(row * columns() + col) * 2;
+    return (std::uint32_t(page & 7) * page_bytes + std::uint32_t(row * columns() + col) * 2) & kTextWindow;
+}
+
+std::uint8_t VideoBios::text_byte(std::uint32_t offset) const {
+    return m_.read8(linear(text_segment(), 0) + (offset & kTextWindow));
+}
+
+void VideoBios::set_text_byte(std::uint32_t offset, std::uint8_t v) {
+    m_.write8(linear(text_segment(), 0) + (offset & kTextWindow), v);
 }
 
 Cell VideoBios::cell(int row, int col, int page) const {
     std::uint32_t a = cell_address(page, row, col);
-    return {m_.mem()[a], m_.mem()[a + 1]};
+    return {text_byte(a), text_byte(a + 1)};
 }
 
 void VideoBios::set_mode_data(std::uint8_t mode, int cols, int rows, std::uint16_t page_bytes) {
@@ -78,8 +87,8 @@ void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
         std::uint32_t base = linear(mono_mode ? 0xB000 : 0xB800, 0);
         std::uint32_t size = mono_mode ? 0x1000 : 0x8000;
         for (std::uint32_t i = 0; i < size; i += 2) {
-            m_.mem()[base + i] = 0x20;
-            m_.mem()[base + i + 1] = 0x07;
+            m_.write8(base + i, 0x20);
+            m_.write8(base + i + 1, 0x07);
         }
     }
 }
@@ -97,19 +106,18 @@ void VideoBios::scroll(bool up, int lines, int top, int left, int bottom, int ri
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;  // 0: clear the window
-    std::uint8_t* mem = m_.mem();
     auto copy_row = [&](int dst, int src) {
         for (int c = left; c <= right; ++c) {
             std::uint32_t d = cell_address(page, dst, c), s = cell_address(page, src, c);
-            mem[d] = mem[s];
-            mem[d + 1] = mem[s + 1];
+            set_text_byte(d, text_byte(s));
+            set_text_byte(d + 1, text_byte(s + 1));
         }
     };
     auto blank_row = [&](int row) {
         for (int c = left; c <= right; ++c) {
             std::uint32_t d = cell_address(page, row, c);
-            mem[d] = 0x20;
-            mem[d + 1] = attr;
+            set_text_byte(d, 0x20);
+            set_text_byte(d + 1, attr);
         }
     };
     if (up) {
@@ -125,11 +133,10 @@ void VideoBios::write_cells(std::uint8_t ch, std::uint8_t attr, bool with_attr, 
     auto [row, col] = cursor(page);
     const int cols = columns(), total = cols * rows();
     int pos = row * cols + col;
-    std::uint8_t* mem = m_.mem();
     for (int i = 0; i < count && pos < total; ++i, ++pos) {
         std::uint32_t a = cell_address(page, 0, 0) + std::uint32_t(pos) * 2;
-        mem[a] = ch;
-        if (with_attr) mem[a + 1] = attr;
+        set_text_byte(a, ch);
+        if (with_attr) set_text_byte(a + 1, attr);
     }
 }
 
@@ -149,8 +156,7 @@ void VideoBios::teletype(std::uint8_t ch, int page) {
         col = 0;
         break;
     default: {
-        std::uint32_t a = cell_address(page, row, col);
-        m_.mem()[a] = ch;
+        set_text_byte(cell_address(page, row, col), ch);
         if (++col >= cols) {
             col = 0;
             ++row;
@@ -240,17 +246,17 @@ Step VideoBios::int10(ServiceCall& c) {
         const bool attrs = (r.al & 0x02) != 0;
         std::uint32_t src = linear(r.es, r.bp);
         for (int i = 0; i < r.cx; ++i) {
-            std::uint8_t ch = m_.mem()[src++];
+            std::uint8_t ch = m_.read8(src++);
             std::uint8_t attr = r.bl;
-            if (attrs) attr = m_.mem()[src++];
+            if (attrs) attr = m_.read8(src++);
             if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
                 teletype(ch, page);
                 continue;
             }
             auto [row, col] = cursor(page);
             std::uint32_t a = cell_address(page, row, col);
-            m_.mem()[a] = ch;
-            m_.mem()[a + 1] = attr;
+            set_text_byte(a, ch);
+            set_text_byte(a + 1, attr);
             teletype_advance(page);
         }
         if (!(r.al & 0x01)) set_cursor(page, saved.first, saved.second);

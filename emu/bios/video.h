@@ -48,6 +48,10 @@ class VideoBios : public Component {
     // Start and end scan line (0040:0061, 0040:0060).
     std::pair<int, int> cursor_shape() const;
     Cell cell(int row, int col, int page = 0) const;
+    // A byte of the text segment; the offset wraps inside its 32 KiB.
+    static constexpr std::uint32_t kTextWindow = 0x7FFF;
+    std::uint8_t text_byte(std::uint32_t offset) const;
+    void set_text_byte(std::uint32_t offset, std::uint8_t v);
 
     // Set a text mode as function 00h does (clearing unless `keep`).
     void set_text_mode(std::uint8_t mode, bool keep = false);
@@ -66,6 +70,7 @@ class VideoBios : public Component {
 
   private:
     Step int10(ServiceCall& c);
+    // Offset in the text segment, wrapped.
     std::uint32_t cell_address(int page, int row, int col) const;
     Machine& m_;
     VideoExtension* ext_ = nullptr;

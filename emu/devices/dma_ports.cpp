@@ -4,20 +4,16 @@
 
 namespace emu {
 
-namespace {
-// Conventional memory and the video memory above it; the ROM is not
-// writable. The CPU must see bytes that land on code it already translated.
-constexpr std::uint32_t kWritableEnd = 0xF0000;
-}  // namespace
-
 DmaPorts::DmaPorts(Machine& m)
     : dma_(
           [&m](std::uint32_t addr, std::uint8_t v) {
-              if (addr >= kWritableEnd) return;
-              m.mem()[addr] = v;
+              // Nothing answers above 1 MiB, and the ROM keeps its bytes.
+              // The CPU must see bytes that land on code it translated.
+              if (addr >= 0x100000u || !Machine::writable(addr)) return;
+              m.write8(addr, v);
               m.invalidate_code(addr, addr + 1);
           },
-          [&m](std::uint32_t addr) -> std::uint8_t { return addr < kMemorySize ? m.mem()[addr] : 0xFF; }) {}
+          [&m](std::uint32_t addr) -> std::uint8_t { return addr < 0x100000u ? m.read8(addr) : 0xFF; }) {}
 
 std::uint8_t DmaPorts::in8(std::uint16_t port) {
     if (port >= 0x80) return dma_.page_in(port);

@@ -139,18 +139,19 @@ int MouseDriver::pixel_height() const {
 
 std::uint32_t MouseDriver::cell_address(int row, int col) const {
     std::uint32_t page = m_.rd16(0x40, 0x4E);
-    return linear(m_.video().text_segment(), 0) + page + std::uint32_t(row * columns() + col) * 2;
+    return page + std::uint32_t(row * columns() + col) * 2;
 }
 
 std::uint16_t MouseDriver::cell(int row, int col) const {
     std::uint32_t a = cell_address(row, col);
-    return std::uint16_t(m_.mem()[a] | (m_.mem()[a + 1] << 8));
+    const VideoBios& v = m_.video();
+    return std::uint16_t(v.text_byte(a) | (v.text_byte(a + 1) << 8));
 }
 
 void MouseDriver::set_cell(int row, int col, std::uint16_t v) {
     std::uint32_t a = cell_address(row, col);
-    m_.mem()[a] = std::uint8_t(v);
-    m_.mem()[a + 1] = std::uint8_t(v >> 8);
+    m_.video().set_text_byte(a, std::uint8_t(v));
+    m_.video().set_text_byte(a + 1, std::uint8_t(v >> 8));
 }
 
 }  // namespace emu

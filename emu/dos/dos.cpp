@@ -90,7 +90,7 @@ void DosCall::fail(std::uint16_t code) {
 // shares with memory still in use (a resident program's stack next to its
 // start-up code), and every store to them would pay for it: drop it.
 Dos::Dos(Machine& m)
-    : m_(m), mcb_(m.mem(), [&m](uint32_t begin, uint32_t end) { m.invalidate_code(begin, end); }) {
+    : m_(m), mcb_(m.raw_memory(), [&m](uint32_t begin, uint32_t end) { m.invalidate_code(begin, end); }) {
     const DosOptions& o = m.options().dos;
     // Each version is emulated as itself; another one is refused, never
     // taken as a near one.
@@ -145,7 +145,7 @@ void Dos::reset() {
     if (!fs_ && !o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c, m_.options().clock.host_zone);
 
     // DOS data: the device chain, then the swappable data area.
-    std::memset(m_.ptr(kDosSegment, 0), 0, kDosDataEnd);
+    m_.fill_linear(linear(kDosSegment, 0), 0, kDosDataEnd);
     struct Dev {
         std::uint16_t off, next, attr;
         const char* name;
@@ -160,7 +160,7 @@ void Dos::reset() {
         m_.wr16(kDosSegment, std::uint16_t(d.off + 4), d.attr);
         m_.wr16(kDosSegment, std::uint16_t(d.off + 6), kDeviceStub);
         m_.wr16(kDosSegment, std::uint16_t(d.off + 8), kDeviceStub);
-        std::memcpy(m_.ptr(kDosSegment, std::uint16_t(d.off + 10)), d.name, std::strlen(d.name));
+        m_.write_linear(linear(kDosSegment, std::uint16_t(d.off + 10)), d.name, std::strlen(d.name));
     }
     m_.wr8(kDosSegment, kDeviceStub, 0xCB);  // RETF
     m_.wr8(kDosSegment, kSda + sda::kCurrentDrive, 2);
@@ -201,26 +201,35 @@ void Dos::set_error(std::uint16_t code) {
 }
 
 void Dos::build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, std::uint16_t top) {
-    std::uint8_t* p = m_.ptr(psp, 0);
-    std::memset(p, 0, 0x100);
+    // Built here and copied in: the segment is the caller's (26h, 55h).
+    std::uint8_t p[0x100] = {};
     p[0] = 0xCD;  // INT 20h
     p[1] = 0x20;
-    m_.wr16(psp, 0x02, top);
+    p[2] = std::uint8_t(top);
+    p[3] = std::uint8_t(top >> 8);
+    auto put16 = [&p](std::size_t at, std::uint16_t v) {
+        p[at] = std::uint8_t(v);
+        p[at + 1] = std::uint8_t(v >> 8);
+    };
+    auto put32 = [&put16](std::size_t at, std::uint32_t v) {
+        put16(at, std::uint16_t(v));
+        put16(at + 2, std::uint16_t(v >> 16));
+    };
     // The old CP/M-style entry: a far call into DOS.
     p[5] = 0x9A;
-    m_.wr16(psp, 0x06, 0xFEF0);
-    m_.wr16(psp, 0x08, 0xF01D);
-    m_.wr32(psp, 0x0A, m_.rd32(0, 0x22 * 4));
-    m_.wr32(psp, 0x0E, m_.rd32(0, 0x23 * 4));
-    m_.wr32(psp, 0x12, m_.rd32(0, 0x24 * 4));
-    m_.wr16(psp, 0x16, parent);
+    put16(0x06, 0xFEF0);
+    put16(0x08, 0xF01D);
+    put32(0x0A, m_.rd32(0, 0x22 * 4));
+    put32(0x0E, m_.rd32(0, 0x23 * 4));
+    put32(0x12, m_.rd32(0, 0x24 * 4));
+    put16(0x16, parent);
     std::memset(p + 0x18, 0xFF, 20);
-    m_.wr16(psp, 0x2C, env);
+    put16(0x2C, env);
     if (major_ >= 3) {
-        m_.wr16(psp, 0x32, 20);
-        m_.wr16(psp, 0x34, 0x18);
-        m_.wr16(psp, 0x36, psp);
-        m_.wr32(psp, 0x38, 0xFFFFFFFFu);
+        put16(0x32, 20);
+        put16(0x34, 0x18);
+        put16(0x36, psp);
+        put32(0x38, 0xFFFFFFFFu);
     }
     if (major_ >= 5) {
         p[0x40] = std::uint8_t(major_);
@@ -232,6 +241,7 @@ void Dos::build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, 
     std::memset(p + 0x5D, ' ', 11);
     std::memset(p + 0x6D, ' ', 11);
     p[0x81] = 0x0D;
+    m_.write_linear(linear(psp, 0), p, sizeof p);
 }
 
 // ---- service entries ---------------------------------------------------------

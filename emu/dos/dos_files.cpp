@@ -693,7 +693,7 @@ void Dos::fn_find_first(DosCall& c) {
     // pop-up in between) keeps its own.
     FarPtr d = dta();
     m_.wr8(d.seg, std::uint16_t(d.off + dta::kDrive), 3);
-    std::memcpy(m_.ptr(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern->text, 11);
+    m_.write_linear(linear(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern->text, 11);
     m_.wr8(d.seg, std::uint16_t(d.off + dta::kAttributes), r.cl);
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kIndex), 0);
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kDirectory), std::uint16_t(id));
@@ -705,7 +705,7 @@ void Dos::fn_find_first(DosCall& c) {
 void Dos::fn_find_next(DosCall& c) {
     FarPtr d = dta();
     FcbName pattern;
-    std::memcpy(pattern.text, m_.ptr(d.seg, std::uint16_t(d.off + dta::kPattern)), 11);
+    m_.read_linear(linear(d.seg, std::uint16_t(d.off + dta::kPattern)), pattern.text, 11);
     std::uint8_t attrs = m_.rd8(d.seg, std::uint16_t(d.off + dta::kAttributes));
     std::uint16_t index = m_.rd16(d.seg, std::uint16_t(d.off + dta::kIndex));
     std::uint16_t id = m_.rd16(d.seg, std::uint16_t(d.off + dta::kDirectory));
@@ -731,9 +731,9 @@ bool Dos::find_from(DosCall& c, FarPtr d, std::uint16_t id, std::uint16_t index,
         m_.wr16(d.seg, std::uint16_t(d.off + dta::kFoundTime), e.dos_time);
         m_.wr16(d.seg, std::uint16_t(d.off + dta::kFoundDate), e.dos_date);
         m_.wr32(d.seg, std::uint16_t(d.off + dta::kFoundSize), e.size);
-        std::uint8_t* name = m_.ptr(d.seg, std::uint16_t(d.off + dta::kFoundName));
-        std::memset(name, 0, 13);
+        char name[13] = {};
         std::memcpy(name, e.name.data(), std::min<std::size_t>(e.name.size(), 12));
+        m_.write_linear(linear(d.seg, std::uint16_t(d.off + dta::kFoundName)), name, sizeof name);
         return true;
     }
     m_.wr16(d.seg, std::uint16_t(d.off + dta::kIndex), std::uint16_t(entries.size()));

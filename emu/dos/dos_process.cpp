@@ -47,8 +47,8 @@ std::uint16_t Dos::copy_environment(std::uint16_t from_env, const std::string& p
     std::uint16_t largest = 0;
     std::uint16_t seg = mcb_.allocate(paras, owner, error, &largest);
     if (!seg) return 0;
-    std::memset(m_.ptr(seg, 0), 0, std::size_t(paras) * 16);
-    std::memcpy(m_.ptr(seg, 0), data.data(), data.size());
+    m_.fill_linear(linear(seg, 0), 0, std::size_t(paras) * 16);
+    m_.write_linear(linear(seg, 0), data.data(), data.size());
     return seg;
 }
 
@@ -108,8 +108,13 @@ void Dos::exec(DosCall& c) {
     m_.set_vector(0x22, c.service().return_address());
     build_psp(psp, parent, env, std::uint16_t(psp + largest));
     inherit_handles(parent, psp);
-    if (fcb1.seg || fcb1.off) m_.read_linear(fcb1.linear(), m_.ptr(psp, 0x5C), 16);
-    if (fcb2.seg || fcb2.off) m_.read_linear(fcb2.linear(), m_.ptr(psp, 0x6C), 16);
+    auto copy_fcb = [this, psp](FarPtr from, std::uint16_t to) {
+        std::uint8_t fcb[16];
+        m_.read_linear(from.linear(), fcb, sizeof fcb);
+        m_.write_linear(linear(psp, to), fcb, sizeof fcb);
+    };
+    if (fcb1.seg || fcb1.off) copy_fcb(fcb1, 0x5C);
+    if (fcb2.seg || fcb2.off) copy_fcb(fcb2, 0x6C);
     if (tail.seg || tail.off) {
         std::uint8_t len = std::min<std::uint8_t>(m_.rd8(tail.seg, tail.off), 126);
         m_.wr8(psp, 0x80, len);

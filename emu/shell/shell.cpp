@@ -21,8 +21,7 @@ namespace {
 
 // An argument in the 11-byte form of a file control block, with its drive.
 void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::string& arg) {
-    std::uint8_t* f = m.ptr(seg, off);
-    std::memset(f, 0, 16);
+    std::uint8_t f[16] = {};
     std::memset(f + 1, ' ', 11);
     std::string a = upper(arg);
     std::size_t i = 0;
@@ -44,6 +43,7 @@ void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::stri
     field(f + 1, 8);
     if (i < a.size() && a[i] == '.') ++i;
     field(f + 9, 3);
+    m.write_linear(linear(seg, off), f, sizeof f);
 }
 
 // A batch file's line: what DOS keeps of it, and the time its read takes.
@@ -111,18 +111,15 @@ void Shell::reset() {
     mem.set_owner(psp_, psp_);
     std::uint16_t env_paras = std::uint16_t((std::max<std::uint16_t>(o.environment_size, 160) + 15) / 16);
     env_ = mem.allocate(env_paras, psp_, &error, &largest);
-    std::memset(m_.ptr(env_, 0), 0, std::size_t(env_paras) * 16);
+    m_.fill_linear(linear(env_, 0), 0, std::size_t(env_paras) * 16);
     set_var("COMSPEC", "C:\\SHELL.COM");
     if (dos_.major() >= 4) mem.set_name(psp_, "SHELL");
 
     // The resident part: the command loop and the handlers' entries.
     auto far_op = [&](std::uint16_t off, std::uint8_t op, FarPtr to) {
-        std::uint8_t* p = m_.ptr(psp_, off);
-        p[0] = op;
-        p[1] = std::uint8_t(to.off);
-        p[2] = std::uint8_t(to.off >> 8);
-        p[3] = std::uint8_t(to.seg);
-        p[4] = std::uint8_t(to.seg >> 8);
+        const std::uint8_t p[5] = {op, std::uint8_t(to.off), std::uint8_t(to.off >> 8), std::uint8_t(to.seg),
+                                   std::uint8_t(to.seg >> 8)};
+        m_.write_linear(linear(psp_, off), p, sizeof p);
     };
     m_.wr8(psp_, layout::kLoop, 0x9C);                // PUSHF
     far_op(layout::kLoop + 1, 0x9A, command_entry_);  // CALL FAR next command
@@ -185,8 +182,85 @@ void Shell::next_command(DosCall& c) {
     execute(c, line);
 }
 
+namespace {
+
+// Takes "> FILE" or ">> FILE" out of a command line: the file's name ends
+// at a blank or another redirection character, and what follows the name
+// stays part of the command.
+bool take_output_redirection(std::string& line, std::string& file, bool& append) {
+    std::size_t at = line.find('>');
+    if (at == std::string::npos) return false;
+    std::size_t name = at + 1;
+    append = name < line.size() && line[name] == '>';
+    if (append) ++name;
+    while (name < line.size() && blank(line[name])) ++name;
+    std::size_t end = name;
+    while (end < line.size() && !blank(line[end]) && !std::strchr("<>|", line[end])) ++end;
+    file = line.substr(name, end - name);
+    line = line.substr(0, at) + line.substr(end);
+    return true;
+}
+
+}  // namespace
+
 void Shell::execute(DosCall& c, const std::string& raw) {
-    std::string line = trim(raw);
+    std::string line = raw;
+    std::string file;
+    bool append = false;
+    if (!take_output_redirection(line, file, append)) return run_command(c, trim(line));
+    if (file.empty()) {
+        print(c, "File creation error\r\n");
+        return;
+    }
+    int saved = redirect_output(c, file, append);
+    if (saved < 0) {
+        print(c, "File creation error\r\n");
+        return;
+    }
+    run_command(c, trim(line));
+    restore_output(c, saved);
+}
+
+int Shell::redirect_output(DosCall& c, const std::string& file, bool append) {
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
+    auto call = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+        Regs r = c.regs();
+        r.ax = ax;
+        r.bx = bx;
+        r.cx = cx;
+        r.dx = dx;
+        r.ds = psp_;
+        return dos_call(c, r);
+    };
+    Regs opened = append ? call(0x3D01, 0, 0, layout::kPath) : Regs{};
+    if (!append || opened.carry()) opened = call(0x3C00, 0, 0, layout::kPath);
+    if (opened.carry()) return -1;
+    std::uint16_t handle = opened.ax;
+    if (append) call(0x4202, handle, 0, 0);
+    Regs saved = call(0x4500, 1, 0, 0);
+    if (saved.carry()) {
+        call(0x3E00, handle, 0, 0);
+        return -1;
+    }
+    call(0x4600, handle, 1, 0);
+    call(0x3E00, handle, 0, 0);
+    return saved.ax;
+}
+
+void Shell::restore_output(DosCall& c, int saved) {
+    Regs r = c.regs();
+    r.ax = 0x4600;
+    r.bx = std::uint16_t(saved);
+    r.cx = 1;
+    dos_call(c, r);
+    r = c.regs();
+    r.ax = 0x3E00;
+    r.bx = std::uint16_t(saved);
+    dos_call(c, r);
+}
+
+void Shell::run_command(DosCall& c, const std::string& line) {
     if (line.empty()) return;
     if (line.size() == 2 && line[1] == ':') {
         if (std::toupper(static_cast<unsigned char>(line[0])) != 'C') print(c, "Invalid drive\r\n");
@@ -260,11 +334,11 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
         return;
     }
     std::string path = found.dos_path();
-    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), path.data(), std::min<std::size_t>(path.size(), 127));
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), path.data(), std::min<std::size_t>(path.size(), 127));
     std::string t = tail.substr(0, 126);
     m_.wr8(psp_, layout::kTail, std::uint8_t(t.size()));
-    std::memcpy(m_.ptr(psp_, layout::kTail + 1), t.data(), t.size());
+    m_.write_linear(linear(psp_, layout::kTail + 1), t.data(), t.size());
     m_.wr8(psp_, std::uint16_t(layout::kTail + 1 + t.size()), 0x0D);
     std::stringstream words(t);
     std::string a1, a2;
@@ -359,7 +433,7 @@ Regs Shell::dos_call(DosCall& c, Regs r) { return c.guest_int(0x21, r); }
 void Shell::print(DosCall& c, const std::string& text) {
     for (std::size_t at = 0; at < text.size(); at += layout::kBufferSize) {
         std::size_t n = std::min<std::size_t>(layout::kBufferSize, text.size() - at);
-        std::memcpy(m_.ptr(psp_, layout::kBuffer), text.data() + at, n);
+        m_.write_linear(linear(psp_, layout::kBuffer), text.data() + at, n);
         Regs r = c.regs();
         r.ah = 0x40;
         r.bx = 1;
@@ -379,7 +453,8 @@ std::string Shell::read_line(DosCall& c) {
     r.dx = layout::kLineBuffer;
     dos_call(c, r);
     std::uint8_t n = m_.rd8(psp_, layout::kLineBuffer + 1);
-    std::string line(reinterpret_cast<const char*>(m_.ptr(psp_, layout::kLineBuffer + 2)), n);
+    std::string line(n, '\0');
+    m_.read_linear(linear(psp_, layout::kLineBuffer + 2), line.data(), n);
     print(c, "\n");
     return line;
 }

@@ -64,6 +64,13 @@ class Shell : public Component {
     // file, or the prompt and a line read at it, carried out.
     void next_command(dos::DosCall& c);
     void execute(dos::DosCall& c, const std::string& line);
+    void run_command(dos::DosCall& c, const std::string& line);
+    // "> FILE" or ">> FILE": the command's standard output goes to the file
+    // (made anew, or added to), as DOS's command interpreter does it. Returns
+    // the handle that keeps the old standard output, -1 when the file
+    // cannot be opened.
+    int redirect_output(dos::DosCall& c, const std::string& file, bool append);
+    void restore_output(dos::DosCall& c, int saved);
     void run_external(dos::DosCall& c, const std::string& name, const std::string& tail);
     bool start_batch(dos::DosCall& c, const std::string& dos_path, const std::string& tail);
 

@@ -59,8 +59,8 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
         return;
     }
     if (names_another_drive(name)) return print(c, kInvalidDrive);
-    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), name.data(), std::min<std::size_t>(name.size(), 127));
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), name.data(), std::min<std::size_t>(name.size(), 127));
     Regs r = c.regs();
     r.ax = 0x3D00;
     r.ds = psp_;
@@ -80,7 +80,8 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
         rd.dx = layout::kBuffer;
         Regs got = dos_call(c, rd);
         if ((got.flags & kFlagCarry) || got.ax == 0) break;
-        std::string data(reinterpret_cast<const char*>(m_.ptr(psp_, layout::kBuffer)), got.ax);
+        std::string data(got.ax, '\0');
+        m_.read_linear(linear(psp_, layout::kBuffer), data.data(), data.size());
         std::size_t eof = data.find('\x1A');
         if (eof != std::string::npos) {
             print(c, data.substr(0, eof));
@@ -120,8 +121,8 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
     s.ds = psp_;
     s.dx = layout::kDta;
     dos_call(c, s);
-    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), pattern.data(), std::min<std::size_t>(pattern.size(), 127));
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), pattern.data(), std::min<std::size_t>(pattern.size(), 127));
     Regs f = c.regs();
     f.ah = 0x4E;
     f.cx = 0x0010;
@@ -178,8 +179,8 @@ void Shell::cmd_cd(DosCall& c, const std::string& args) {
         return;
     }
     if (names_another_drive(args)) return print(c, kInvalidDrive);
-    std::memset(m_.ptr(psp_, layout::kPath), 0, 128);
-    std::memcpy(m_.ptr(psp_, layout::kPath), args.data(), std::min<std::size_t>(args.size(), 127));
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), args.data(), std::min<std::size_t>(args.size(), 127));
     Regs r = c.regs();
     r.ah = 0x3B;
     r.ds = psp_;

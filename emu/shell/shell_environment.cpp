@@ -44,8 +44,8 @@ bool Shell::set_var(const std::string& name, const std::string& value) {
     block += '\0';
     std::uint32_t size = std::uint32_t(m_.rd16(std::uint16_t(env_ - 1), 3)) * 16;
     if (block.size() > size) return false;
-    std::memset(m_.ptr(env_, 0), 0, size);
-    std::memcpy(m_.ptr(env_, 0), block.data(), block.size());
+    m_.fill_linear(linear(env_, 0), 0, size);
+    m_.write_linear(linear(env_, 0), block.data(), block.size());
     return true;
 }
 

@@ -117,8 +117,8 @@ bool BiosText::handle(ServiceCall& call) {
             std::uint32_t src = linear(r.es, r.bp);
             const bool pairs = (r.al & 0x02) != 0;
             for (int i = 0; i < r.cx; ++i) {
-                std::uint8_t ch = m_.mem()[src++ & 0xFFFFF];
-                std::uint8_t colour = pairs ? m_.mem()[src++ & 0xFFFFF] : r.bl;
+                std::uint8_t ch = m_.read8(src++);
+                std::uint8_t colour = pairs ? m_.read8(src++) : r.bl;
                 teletype(rr, cc, ch, colour);
             }
             break;

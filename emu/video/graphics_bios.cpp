@@ -11,7 +11,7 @@ constexpr std::uint16_t kBdaCharHeight = 0x85;
 constexpr std::uint16_t kBdaPageStart = 0x4E;
 }  // namespace
 
-GraphicsBios::GraphicsBios(Machine& m, VgaDac& dac) : m_(m), dac_(dac), fb_(m.mem()) {}
+GraphicsBios::GraphicsBios(Machine& m, VgaDac& dac) : m_(m), dac_(dac), fb_(m.raw_memory()) {}
 
 void GraphicsBios::power_on() { fb_.set_mode(nullptr); }
 
@@ -150,9 +150,9 @@ void GraphicsBios::write_string(ServiceCall& c) {
     v.set_cursor(0, r.dh, r.dl);
     std::uint32_t src = linear(r.es, r.bp);
     for (int i = 0; i < r.cx; ++i) {
-        std::uint8_t ch = m_.mem()[src++ & 0xFFFFF];
+        std::uint8_t ch = m_.read8(src++);
         std::uint8_t colour = r.bl;
-        if (pairs) colour = m_.mem()[src++ & 0xFFFFF];
+        if (pairs) colour = m_.read8(src++);
         teletype(ch, colour);
     }
     if (!(r.al & 0x01)) v.set_cursor(0, saved.first, saved.second);
@@ -170,7 +170,7 @@ void GraphicsBios::dac_function(ServiceCall& c) {
     case 0x12:
         for (int i = 0; i < r.cx; ++i) {
             std::uint32_t a = linear(r.es, std::uint16_t(r.dx + 3 * i));
-            dac_.set(r.bx + i, m_.mem()[a], m_.mem()[a + 1], m_.mem()[a + 2]);
+            dac_.set(r.bx + i, m_.read8(a), m_.read8(a + 1), m_.read8(a + 2));
         }
         break;
     case 0x15: {
@@ -182,7 +182,7 @@ void GraphicsBios::dac_function(ServiceCall& c) {
         for (int i = 0; i < r.cx; ++i) {
             auto e = dac_.get(r.bx + i);
             std::uint32_t a = linear(r.es, std::uint16_t(r.dx + 3 * i));
-            for (int k = 0; k < 3; ++k) m_.mem()[a + k] = e[k];
+            for (int k = 0; k < 3; ++k) m_.write8(a + std::uint32_t(k), e[std::size_t(k)]);
         }
         break;
     default:

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr PanelArea DIALOG_AREA(12, 40, 23, 78);
+
 constexpr uint8_t ATTR_FRAME = 0x50;
 constexpr uint8_t ATTR_TITLE = 0x5E;
 constexpr uint8_t ATTR_RESET_BOX = 0x53;
@@ -57,7 +59,7 @@ Decision decide_by_mouse() {
 
 void card_reset_dialog() {
     bool has_mouse = mou_reset() != 0;
-    save_rect(12, 40, 23, 78);
+    save_rect(DIALOG_AREA);
     draw_box(12, 40, 23, 77, ATTR_FRAME);
     draw_text(12, 55, "<RESET>", ATTR_TITLE);
     draw_box(14, 47, 18, 68, ATTR_RESET_BOX);
@@ -76,6 +78,6 @@ void card_reset_dialog() {
     if (decision == Decision::reset) mixer_reset(MIXER_PAUSE);
 
     if (has_mouse) mou_hide();
-    restore_rect(12, 40, 23, 78);
+    restore_rect(DIALOG_AREA);
     if (has_mouse) back_to_menu_pointer();
 }

@@ -5,6 +5,7 @@
 #include "mixer/popup/menu.h"
 #include "mixer/screen/keyboard.h"
 #include "mixer/screen/text_screen.h"
+#include "runtime/far.h"
 
 namespace {
 
@@ -53,9 +54,41 @@ void blank_line(uint8_t mode) {
     if (mode == MODE_256_COLOURS) draw_text_bios(LINE_ROW, 0, LINE_BLANKS, ATTR_LINE_TEXT);
 }
 
+// Where the BIOS does not draw by exclusive-or, drawing a text again takes
+// nothing away: in the text modes 0-2 (row 24 of the page shown, 40 or 80
+// cells) and in mode 13h (pixel rows 192-199). There the line keeps what it
+// covers in the window's screen buffer, which nothing uses on this path, and
+// puts it back when it closes. In the other modes nothing is copied: the
+// line takes its texts away by drawing them again.
+constexpr uint8_t LAST_CGA_TEXT_MODE = 2;
+constexpr uint16_t BDA_SEGMENT = 0x40;
+constexpr uint16_t BDA_PAGE_START = 0x4E;  // of the page shown, which the line is drawn on
+
+enum class Copy { keep, give_back };
+
+void copy_covered(uint8_t mode, Copy direction) {
+    uint16_t seg = 0xB800, off, bytes;
+    if (mode == MODE_256_COLOURS) {
+        seg = 0xA000;
+        bytes = 8 * 320;
+        off = 192 * 320;
+    } else if (mode <= LAST_CGA_TEXT_MODE) {
+        bytes = mode < 2 ? 40 * 2 : 80 * 2;
+        off = (uint16_t)(far_read16(BDA_SEGMENT, BDA_PAGE_START) + LINE_ROW * bytes);
+    } else {
+        return;
+    }
+    if (direction == Copy::keep)
+        far_copy_in(screen_save, seg, off, bytes);
+    else
+        far_copy_out(seg, off, screen_save, bytes);
+}
+static_assert(8 * 320 <= SAVE_BUFFER_BYTES, "the screen buffer holds what the line covers");
+
 }  // namespace
 
 void function_line(uint8_t mode) {
+    copy_covered(mode, Copy::keep);
     blank_line(mode);
     draw_text_bios(LINE_ROW, LINE_TEXT_COLUMN, LINE_TEXT, ATTR_LINE_TEXT);
     current_item = MENU_EXIT;
@@ -104,7 +137,11 @@ void function_line(uint8_t mode) {
         }
         if (finished) break;
     }
+    // Drawn again, the texts go away where the BIOS draws by exclusive-or;
+    // elsewhere what they covered is put back over them. The cursor ends
+    // where the last of these texts leaves it, in every mode.
     toggle_label();
     draw_text_bios(LINE_ROW, LINE_TEXT_COLUMN, LINE_TEXT, ATTR_LINE_TEXT);
     blank_line(mode);
+    copy_covered(mode, Copy::give_back);
 }

@@ -218,9 +218,9 @@ void close_window() {
 }
 
 // A colour screen in another mode: the function line takes the window's
-// place, and nothing of the screen is saved. It is drawn over the page
-// shown; the cursor the BIOS moves there is put back unless that is page 0,
-// where the line leaves it after its text.
+// place and saves no more than what it covers (function_line). It is drawn
+// over the page shown; the cursor the BIOS moves there is put back unless
+// that is page 0, where the line leaves it after its text.
 void run_function_line() {
     take_over_mouse();
     bios_text_page = saved_page;

@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr int16_t FRAME_LEFT = 40;
 constexpr int16_t FRAME_RIGHT = 77;
-constexpr int16_t SAVE_RIGHT = 78;
-constexpr int16_t PANEL_BOTTOM = 23;
 constexpr int16_t OK_COLUMN = 41;
 constexpr int16_t OK_LAST_COLUMN = 45;
 constexpr int16_t BUTTON_LEFT = 51;
@@ -103,7 +100,7 @@ Turn mouse_turn(PanelState& s) {
     if (mou_presses(MOUSE_LEFT).count == 0) return Turn::stay;
     MouseReading at = mou_read();
     int16_t column = pointer_cell(at.x), row = pointer_cell(at.y);
-    if (row == s.panel.top + 1 && column >= OK_COLUMN && column <= OK_LAST_COLUMN) return Turn::close;
+    if (row == s.panel.area.top + 1 && column >= OK_COLUMN && column <= OK_LAST_COLUMN) return Turn::close;
     for (uint8_t i = 0; i < s.panel.option_count; ++i) {
         const PanelOption& o = s.panel.options[i];
         if (row == o.row && column >= o.zone_left && column <= o.zone_right) {
@@ -118,10 +115,10 @@ Turn mouse_turn(PanelState& s) {
 }
 
 void draw_panel(const OptionPanel& panel) {
-    save_rect(panel.top, FRAME_LEFT, PANEL_BOTTOM, SAVE_RIGHT);
-    draw_box(panel.top, FRAME_LEFT, PANEL_BOTTOM, FRAME_RIGHT, ATTR_FRAME);
-    draw_text(panel.top, panel.title_column, panel.title, ATTR_FRAME);
-    draw_text((int16_t)(panel.top + 1), OK_COLUMN, "< OK >", ATTR_BUTTON);
+    save_rect(panel.area);
+    draw_box(panel.area.top, OPTION_FRAME_LEFT, OPTION_PANEL_BOTTOM, FRAME_RIGHT, ATTR_FRAME);
+    draw_text(panel.area.top, panel.title_column, panel.title, ATTR_FRAME);
+    draw_text((int16_t)(panel.area.top + 1), OK_COLUMN, "< OK >", ATTR_BUTTON);
     for (uint8_t i = 0; i < panel.option_count; ++i) {
         const PanelOption& o = panel.options[i];
         if (panel.second_group && i > 0 && o.group == 1 && panel.options[i - 1].group == 0) {
@@ -150,7 +147,7 @@ void run_option_panel(const OptionPanel& panel) {
     }
     if (s.has_mouse) {
         mou_limit_x(328, 616);
-        mou_limit_y((int16_t)((panel.top + 1) * 8), 176);
+        mou_limit_y((int16_t)((panel.area.top + 1) * 8), 176);
         mou_show();
     }
 
@@ -160,6 +157,6 @@ void run_option_panel(const OptionPanel& panel) {
     }
 
     if (s.has_mouse) mou_hide();
-    restore_rect(panel.top, FRAME_LEFT, PANEL_BOTTOM, SAVE_RIGHT);
+    restore_rect(panel.area);
     if (s.has_mouse) back_to_menu_pointer();
 }

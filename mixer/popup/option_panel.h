@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "mixer/screen/text_screen.h"
+
 constexpr uint8_t NO_VALUE = 0xFF;  // Up or Down lead to the option from nowhere
 
 struct PanelOption {
@@ -33,8 +35,18 @@ struct GroupFrame {
 // The switch of the input test instead of a mixer register.
 constexpr uint8_t ADC_TEST_SWITCH = 0xFF;
 
+// Every option panel's frame spans columns 40-77 from its top row down to
+// row 23; what it saves and restores reaches one column further.
+constexpr int16_t OPTION_FRAME_LEFT = 40;
+constexpr int16_t OPTION_PANEL_BOTTOM = 23;
+consteval PanelArea option_panel_area(int16_t top) {
+    return PanelArea(top, OPTION_FRAME_LEFT, OPTION_PANEL_BOTTOM, 78);
+}
+
 struct OptionPanel {
-    int16_t top;  // of the frame; "< OK >" is on the row below
+    // What the panel covers; its top row is the frame's, "< OK >" is on the
+    // row below.
+    PanelArea area;
     int16_t title_column;
     const char* title;
     uint8_t reg;            // mixer register, or ADC_TEST_SWITCH

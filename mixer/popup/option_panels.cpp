@@ -8,6 +8,7 @@
 #include "mixer/popup/panels.h"
 #include "mixer/screen/keyboard.h"
 #include "mixer/screen/text_screen.h"
+#include "runtime/count.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ constexpr PanelOption fm_options[] = {
      .zone_right = ZONE_RIGHT},
 };
 constexpr OptionPanel fm_panel = {
-    .top = 10,
+    .area = option_panel_area(10),
     .title_column = 48,
     .title = "<FM STEERING CONTROL>",
     .reg = REG_FM_OUTPUT,
@@ -64,7 +65,7 @@ constexpr OptionPanel fm_panel = {
     .scan_code_as_key = false,
     .park_before_key = true,
     .options = fm_options,
-    .option_count = 4,
+    .option_count = count_of(fm_options),
 };
 
 // The converter's source in bits 2-1 of register 0Ch (10 lights no input)
@@ -121,7 +122,7 @@ constexpr PanelOption adc_options[] = {
 };
 constexpr GroupFrame filter_frame = {20, 42, 22, 75, 55, "<FILTER>"};
 constexpr OptionPanel adc_panel = {
-    .top = 10,
+    .area = option_panel_area(10),
     .title_column = 50,
     .title = "<ADC INPUT SELECT>",
     .reg = REG_ADC_INPUT,
@@ -130,7 +131,7 @@ constexpr OptionPanel adc_panel = {
     .scan_code_as_key = false,
     .park_before_key = true,
     .options = adc_options,
-    .option_count = 5,
+    .option_count = count_of(adc_options),
     .second_group = &filter_frame,
 };
 
@@ -155,7 +156,7 @@ constexpr PanelOption adc_test_options[] = {
      .zone_right = ZONE_RIGHT},
 };
 constexpr OptionPanel adc_test_switch_panel = {
-    .top = 12,
+    .area = option_panel_area(12),
     .title_column = 50,
     .title = "<ADC INPUT TEST>",
     .reg = ADC_TEST_SWITCH,
@@ -164,7 +165,7 @@ constexpr OptionPanel adc_test_switch_panel = {
     .scan_code_as_key = true,
     .park_before_key = false,
     .options = adc_test_options,
-    .option_count = 2,
+    .option_count = count_of(adc_test_options),
 };
 
 // Bit 1 of register 0Eh; the whole byte is written.
@@ -187,7 +188,7 @@ constexpr PanelOption output_options[] = {
      .zone_right = ZONE_RIGHT},
 };
 constexpr OptionPanel output_panel = {
-    .top = 12,
+    .area = option_panel_area(12),
     .title_column = 50,
     .title = "<STEREO/MONO SET>",
     .reg = REG_OUTPUT_MODE,
@@ -196,7 +197,7 @@ constexpr OptionPanel output_panel = {
     .scan_code_as_key = true,
     .park_before_key = false,
     .options = output_options,
-    .option_count = 2,
+    .option_count = count_of(output_options),
 };
 
 // The main window's bottom rows and the test area, which takes every mark

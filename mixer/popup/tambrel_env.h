@@ -4,10 +4,13 @@
 // read16(seg, off), so that the same code walks real memory in the
 // resident program and a memory image in the native tests.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
-constexpr uint16_t PSP_PARENT = 0x16;
-constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
+#include "runtime/psp.h"
+
+constexpr uint16_t PSP_PARENT = offsetof(Psp, parent);
+constexpr uint16_t PSP_ENVIRONMENT = offsetof(Psp, environment);
 // DOS never gives an environment more than 32 KiB.
 constexpr uint16_t MAX_ENVIRONMENT_PARAGRAPHS = 0x0800;
 // How far after the "=" the "A" of the port field may stand.
@@ -42,7 +45,8 @@ bool environment_block_at(const Memory& mem, uint16_t env, EnvironmentBlock* out
 // A PSP begins with the INT 20h instruction.
 template <class Memory>
 bool looks_like_psp(const Memory& mem, uint16_t seg) {
-    return mem.read8(seg, 0) == 0xCD && mem.read8(seg, 1) == 0x20;
+    return mem.read8(seg, offsetof(Psp, int20)) == PSP_SIGNATURE[0] &&
+           mem.read8(seg, offsetof(Psp, int20) + 1) == PSP_SIGNATURE[1];
 }
 
 // The primary command interpreter's environment. Its INT 2Eh entry normally

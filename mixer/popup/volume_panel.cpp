@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr PanelArea PANEL_AREA(1, 1, 21, 24);
+
 constexpr int16_t LEFT_BAR = 4;
 constexpr int16_t MIDDLE_BAR = 11;
 constexpr int16_t RIGHT_BAR = 18;
@@ -135,7 +137,7 @@ void draw_marker(int16_t column, uint8_t attribute) {
 }
 
 void draw_panel(VolumePanel& p) {
-    save_rect(1, 1, 21, 24);
+    save_rect(PANEL_AREA);
     draw_box(5, 1, 20, 22, ATTR_OUTER_FRAME);
     draw_box(6, 2, 19, 21, ATTR_INNER_FRAME);
     for (int16_t c = LEFT_BAR; c <= RIGHT_BAR; c = (int16_t)(c + BAR_STRIDE))
@@ -316,6 +318,6 @@ void volume_panel(uint8_t reg) {
         mou_reset();
         mou_hide();
     }
-    restore_rect(1, 1, 21, 24);
+    restore_rect(PANEL_AREA);
     if (p.has_mouse) back_to_menu_pointer();
 }

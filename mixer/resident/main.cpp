@@ -5,6 +5,7 @@
 #include "mixer/resident/resident.h"
 #include "runtime/heap.h"
 #include "runtime/io.h"
+#include "runtime/psp.h"
 #include "runtime/regs.h"
 #include "runtime/string.h"
 #include "runtime/vectors.h"
@@ -151,7 +152,7 @@ void hook_vectors() {
 }
 
 // Nothing resident reads our own environment: give it back to DOS.
-void release_environment() { dos_free_memory(far_read16(own_psp, 0x2C)); }
+void release_environment() { dos_free_memory(psp_environment(own_psp)); }
 
 // Everything from the PSP up to the end of the pop-up stack stays.
 [[noreturn]] void stay_resident() {

@@ -5,6 +5,7 @@
 // terminate address pointing at the requester, so that DOS frees its memory
 // and carries on in the requester.
 #include "mixer/resident/resident.h"
+#include "runtime/psp.h"
 #include "runtime/stackswitch.h"
 #include "runtime/vectors.h"
 
@@ -27,8 +28,8 @@ __attribute__((noinline)) void leave_if_all_vectors_ours() {
 
     // DOS goes back to our "parent", the requester, and continues at our
     // terminate address, the requester's continuation point.
-    far_write16(own_psp, 0x16, get_psp());
-    far_write_ptr(own_psp, 0x0A, uninstall_return);
+    psp_set_parent(own_psp, get_psp());
+    psp_set_terminate_address(own_psp, uninstall_return);
     set_psp(own_psp);
     dos_exit(0);
 }

@@ -16,16 +16,23 @@ constexpr uint8_t IRET_OPCODE = 0xCF;
 // pop-up runs, so the calls need not ask DOS for it each time.
 bool driver_present;
 
+// The registers a driver call answers in. Eight bytes come back in
+// registers, where a whole Regs would be copied through the caller's stack.
+struct MouseAnswer {
+    uint16_t ax, bx, cx, dx;
+};
+
 // One driver call. Without a driver nothing is called and every output is 0.
-Regs mouse_call(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+MouseAnswer mouse_call(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     Regs r = regs_init();  // all outputs 0 when no driver answers
-    if (!driver_present) return r;
-    r.ax = function;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    intcall(0x33, &r, &r);
-    return r;
+    if (driver_present) {
+        r.ax = function;
+        r.bx = bx;
+        r.cx = cx;
+        r.dx = dx;
+        intcall(0x33, &r, &r);
+    }
+    return MouseAnswer{r.ax, r.bx, r.cx, r.dx};
 }
 
 }  // namespace
@@ -41,19 +48,19 @@ void mou_show() { mouse_call(0x01); }
 void mou_hide() { mouse_call(0x02); }
 
 MouseReading mou_read() {
-    Regs r = mouse_call(0x03);
+    MouseAnswer r = mouse_call(0x03);
     return MouseReading{r.bx, (int16_t)r.cx, (int16_t)r.dx};
 }
 
 void mou_move(int16_t x, int16_t y) { mouse_call(0x04, 0, (uint16_t)x, (uint16_t)y); }
 
 MouseCount mou_presses(uint16_t button) {
-    Regs r = mouse_call(0x05, button);
+    MouseAnswer r = mouse_call(0x05, button);
     return MouseCount{r.bx, (int16_t)r.cx, (int16_t)r.dx};
 }
 
 MouseCount mou_releases(uint16_t button) {
-    Regs r = mouse_call(0x06, button);
+    MouseAnswer r = mouse_call(0x06, button);
     return MouseCount{r.bx, (int16_t)r.cx, (int16_t)r.dx};
 }
 

@@ -9,7 +9,7 @@ FarPtr text_page;
 uint8_t screen_mode;
 // Each is written before it is read, at every pop-up.
 RT_NOINIT uint8_t screen_save[SAVE_BUFFER_BYTES];
-RT_NOINIT uint8_t panel_save[SAVE_BUFFER_BYTES];
+RT_NOINIT uint8_t panel_save[PANEL_SAVE_BYTES];
 
 #ifndef TAM_DOS
 uint8_t host_video_memory[0x10000];
@@ -19,18 +19,13 @@ namespace {
 
 enum class Copy { to_buffer, to_screen };
 
-int16_t clamp(int16_t value, int16_t highest) {
-    if (value < 0) return 0;
-    return value > highest ? highest : value;
-}
-
 // The four save and restore operations: row after row, the rectangle's
 // bytes go to or come from the buffer without gaps.
 void copy_rect(int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t* buffer, Copy direction) {
-    top = clamp(top, SCREEN_ROWS - 1);
-    bottom = clamp(bottom, SCREEN_ROWS - 1);
-    left = clamp(left, SCREEN_COLUMNS - 1);
-    right = clamp(right, SCREEN_COLUMNS - 1);
+    top = clamp_to_screen(top, SCREEN_ROWS - 1);
+    bottom = clamp_to_screen(bottom, SCREEN_ROWS - 1);
+    left = clamp_to_screen(left, SCREEN_COLUMNS - 1);
+    right = clamp_to_screen(right, SCREEN_COLUMNS - 1);
     if (bottom < top || right < left) return;
     uint16_t row_bytes = (uint16_t)((right - left + 1) * 2);
     uint16_t at = cell_offset(top, left);
@@ -67,11 +62,11 @@ void save_screen(int16_t top, int16_t left, int16_t bottom, int16_t right) {
 void restore_screen(int16_t top, int16_t left, int16_t bottom, int16_t right) {
     copy_rect(top, left, bottom, right, screen_save, Copy::to_screen);
 }
-void save_rect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    copy_rect(top, left, bottom, right, panel_save, Copy::to_buffer);
+void save_rect(const PanelArea& area) {
+    copy_rect(area.top, area.left, area.bottom, area.right, panel_save, Copy::to_buffer);
 }
-void restore_rect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    copy_rect(top, left, bottom, right, panel_save, Copy::to_screen);
+void restore_rect(const PanelArea& area) {
+    copy_rect(area.top, area.left, area.bottom, area.right, panel_save, Copy::to_screen);
 }
 
 void draw_box(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attribute) {

@@ -58,8 +58,11 @@ bool fm_status_wait(uint8_t expected);
 // plus 2 when the FM timer test passed.
 uint16_t probe_port();
 
-// Interrupt test.
+// Interrupt test. irq_setup derives the vector, mask port and mask bit that
+// both interrupt tests then use.
 void irq_setup(int16_t n);
+// The end of interrupt for the line under test, from its test handler.
+void acknowledge_irq_line();
 int16_t probe_irq();
 extern "C" void irq_probe_isr();
 void wait_ticks(int16_t n);

@@ -23,8 +23,6 @@ constexpr uint8_t kDspInputByDma = 0x24;
 constexpr uint16_t kInterruptSeen = 0x8000;
 constexpr uint8_t kUntouched = 0x01;
 
-uint16_t line_mask_port() { return pic_mask_port_of(detect_state.irq); }
-uint8_t line_mask_bit() { return (uint8_t)(1u << (detect_state.irq & 7)); }
 uint8_t channel() { return (uint8_t)(detect_state.dma_channel & 3); }
 
 }  // namespace
@@ -38,8 +36,7 @@ FarPtr dma_probe_prev;
 extern "C" int dma_probe_body(IntFrame*) {
     (void)inb((uint16_t)(detect_state.base_port + DSP_STATUS_PORT));
     detect_state.dma_channel = (int16_t)(detect_state.dma_channel | kInterruptSeen);
-    if (detect_state.irq >= 8) outb(PIC_SLAVE_COMMAND, PIC_END_OF_INTERRUPT);
-    outb(PIC_MASTER_COMMAND, PIC_END_OF_INTERRUPT);
+    acknowledge_irq_line();
     return RT_IRET;
 }
 
@@ -61,8 +58,8 @@ void program_dma(uint16_t offset, uint8_t page, uint16_t count, uint8_t mode) {
 
 void unmask_irq_line() {
     uint16_t flags = irq_save();
-    uint16_t port = line_mask_port();
-    outb(port, (uint8_t)(inb(port) & ~line_mask_bit()));
+    uint16_t port = detect_state.pic_mask_port;
+    outb(port, (uint8_t)(inb(port) & ~detect_state.irq_mask_bit));
     irq_restore(flags);
 }
 
@@ -71,8 +68,8 @@ void unmask_irq_line() {
 void mask_irq_line() {
     if (detect_state.irq == 2) return;
     uint16_t flags = irq_save();
-    uint16_t port = line_mask_port();
-    outb(port, (uint8_t)(inb(port) | line_mask_bit()));
+    uint16_t port = detect_state.pic_mask_port;
+    outb(port, (uint8_t)(inb(port) | detect_state.irq_mask_bit));
     irq_restore(flags);
 }
 

@@ -2,6 +2,7 @@
 // the line, make sure nothing else is firing on it, then ask the DSP for its
 // interrupt and see whether the handler caught it. Vector and mask register
 // are put back exactly as they were.
+#include "runtime/bda.h"
 #include "runtime/intstub.h"
 #include "runtime/io.h"
 #include "runtime/vectors.h"
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr uint8_t kDspRaiseInterrupt = 0xF2;
-constexpr uint16_t kTickCounterSeg = 0x0040;
-constexpr uint16_t kTickCounterOff = 0x006C;
 
 }  // namespace
 
@@ -27,22 +26,27 @@ extern "C" int irq_probe_body(IntFrame*) {
     // an odd number of foreign interrupts pass as the card's.
     int16_t irq = detect_state.irq;
     detect_state.irq = (int16_t)(irq < 0 ? -irq : 0);
-    // Acknowledge the controller that serves the line, the slave first.
-    if (detect_state.pic_mask_port == PIC_SLAVE_MASK) outb(PIC_SLAVE_COMMAND, PIC_END_OF_INTERRUPT);
-    outb(PIC_MASTER_COMMAND, PIC_END_OF_INTERRUPT);
+    acknowledge_irq_line();
     return RT_IRET;
 }
 
 RT_INT_STUB(irq_probe_isr, irq_probe_body, irq_probe_prev)
 
+// For the line irq_setup chose: the slave controller first when it serves
+// the line, then the master, which the slave reaches through line 2.
+void acknowledge_irq_line() {
+    if (detect_state.pic_mask_port == PIC_SLAVE_MASK) outb(PIC_SLAVE_COMMAND, PIC_END_OF_INTERRUPT);
+    outb(PIC_MASTER_COMMAND, PIC_END_OF_INTERRUPT);
+}
+
 void wait_ticks(int16_t n) {
-    uint16_t start = far_read16(kTickCounterSeg, kTickCounterOff);
+    uint16_t start = bda_ticks();
     for (;;) {
         // A signed 16-bit difference, so the low word passing FFFFh to 0
         // still counts as one tick; and its absolute value, because at
         // midnight the BIOS sets the counter back to 0: the wait then ends
         // at once rather than lasting until the counter has come round.
-        int16_t moved = (int16_t)(far_read16(kTickCounterSeg, kTickCounterOff) - start);
+        int16_t moved = (int16_t)(bda_ticks() - start);
         if (moved < 0) moved = (int16_t)-moved;
         if (moved >= n) return;
     }

@@ -1,5 +1,6 @@
 #include "setup/flow/screens.h"
 
+#include "runtime/bda.h"
 #include "runtime/far.h"
 #include "runtime/format.h"
 #include "runtime/io.h"
@@ -126,7 +127,7 @@ const char* compose_highlight(const char* text, int inner, bool marked) {
 }  // namespace
 
 void detect_display() {
-    if (far_read16(0x0040, 0x0063) >= 0x3D0) {
+    if (bda_crtc_port() >= 0x3D0) {
         text_segment = 0xB800;
         display_status_port = 0x3DA;
     } else {

@@ -1,5 +1,6 @@
 #include "setup/flow/setup_flow.h"
 
+#include "runtime/count.h"
 #include "runtime/dos.h"
 #include "runtime/format.h"
 #include "runtime/vectors.h"
@@ -69,6 +70,8 @@ constexpr int NOT_FOUND_LINES = 4;
 
 const char* const port_menu[] = {"~Base I/O Port", "", "220 Hex (Default)", "240 Hex", "Auto Scan"};
 const int16_t port_values[] = {0x220, 0x240};
+static_assert(count_of(port_values) == count_of(port_menu) - 3,
+              "a value for each menu line between the blank and \"Auto Scan\"");
 const int16_t port_scan[] = {0x220, 0x240};
 constexpr const char* PORT_ADVICE = "Turn off the system and change the jumper to another I/O address.";
 const char* const port_error_box[ERROR_LINES] = {
@@ -91,11 +94,11 @@ int16_t test_port_value(int16_t port) { return (int16_t)test_port((uint16_t)port
 
 const SetupStep port_step = {
     .menu = port_menu,
-    .menu_lines = 5,
+    .menu_lines = count_of(port_menu),
     .values = port_values,
     .default_option = 1,
     .scan_order = port_scan,
-    .scan_count = 2,
+    .scan_count = count_of(port_scan),
     .testing_title = "~Testing I/O Address %X Hex",
     .testing_warning = "If another adaptor card on the system uses the same I/O address,",
     .advice = PORT_ADVICE,
@@ -111,6 +114,8 @@ const SetupStep port_step = {
 const char* const irq_menu[] = {
     "~DAC Interrupt", "", "Interrupt 2", "Interrupt 5", "Interrupt 7 (Default)", "Interrupt 10", "Auto Scan"};
 const int16_t irq_values[] = {2, 5, 7, 10};
+static_assert(count_of(irq_values) == count_of(irq_menu) - 3,
+              "a value for each menu line between the blank and \"Auto Scan\"");
 const int16_t irq_scan[] = {7, 10, 2, 5};
 constexpr const char* IRQ_ADVICE = "Turn off the system and change the jumper to another interrupt.";
 const char* const irq_error_box[ERROR_LINES] = {
@@ -131,11 +136,11 @@ const char* const irq_not_found_box[NOT_FOUND_LINES] = {"Interrupt cannot be det
 
 const SetupStep irq_step = {
     .menu = irq_menu,
-    .menu_lines = 7,
+    .menu_lines = count_of(irq_menu),
     .values = irq_values,
     .default_option = 3,
     .scan_order = irq_scan,
-    .scan_count = 4,
+    .scan_count = count_of(irq_scan),
     .testing_title = "~Testing Interrupt %d",
     .testing_warning = "If another adaptor card on the system uses the same interrupt,",
     .advice = IRQ_ADVICE,
@@ -151,6 +156,8 @@ const SetupStep irq_step = {
 const char* const dma_menu[] = {"~DAC DMA Channel",    "",          "Channel 0",
                                 "Channel 1 (Default)", "Channel 3", "Auto Scan"};
 const int16_t dma_values[] = {0, 1, 3};
+static_assert(count_of(dma_values) == count_of(dma_menu) - 3,
+              "a value for each menu line between the blank and \"Auto Scan\"");
 const int16_t dma_scan[] = {1, 3, 0};
 constexpr const char* DMA_ADVICE = "Turn off the system and change the jumper to another DMA channel.";
 const char* const dma_error_box[ERROR_LINES] = {
@@ -171,11 +178,11 @@ const char* const dma_not_found_box[NOT_FOUND_LINES] = {"DMA Channel cannot be d
 
 const SetupStep dma_step = {
     .menu = dma_menu,
-    .menu_lines = 6,
+    .menu_lines = count_of(dma_menu),
     .values = dma_values,
     .default_option = 2,
     .scan_order = dma_scan,
-    .scan_count = 3,
+    .scan_count = count_of(dma_scan),
     .testing_title = "~Testing DMA Channel %d",
     .testing_warning = "If another adaptor card on the system uses the same DMA channel,",
     .advice = DMA_ADVICE,

@@ -116,9 +116,9 @@ TEST(FunctionLine, EveryExclusiveOrModeGetsItsPictureBack) {
 }
 
 // Mode 13h draws characters over their cells instead: the line blanks
-// columns 0 to 38 when it opens and again when it closes, and each value
-// field is blanked when its adjuster is left.
-TEST(FunctionLine, Mode13hBlanksTheLineInsteadOfRestoringIt) {
+// columns 0 to 38 when it opens, and each value field is blanked when its
+// adjuster is left; when it closes, the picture under it comes back.
+TEST(FunctionLine, Mode13hBlanksTheLineWhileOpenAndGivesThePictureBack) {
     LinePC l;
     l.start_graphics(0x13);
     ASSERT_TRUE(l.open());
@@ -134,34 +134,28 @@ TEST(FunctionLine, Mode13hBlanksTheLineInsteadOfRestoringIt) {
     emu::Picture after = l.pc.picture();
     ASSERT_EQ(320, after.width);
     for (int y = 0; y < after.height; ++y)
-        for (int x = 0; x < after.width; ++x) {
-            bool blanked = y >= 24 * 8 && x < 39 * 8;
-            ASSERT_EQ(blanked ? 0 : l.before.at(x, y), after.at(x, y)) << x << "," << y;
-        }
+        for (int x = 0; x < after.width; ++x) ASSERT_EQ(l.before.at(x, y), after.at(x, y)) << x << "," << y;
     ASSERT_TRUE(l.finish());
 }
 
 // In the text modes the attribute's bit 7 is only blink: a second write
-// changes nothing, so the texts stay on row 24 after the line closes.
-TEST(FunctionLine, TextModes0To2KeepTheTextsAfterClosing) {
+// would change nothing, so the line puts row 24 back as it was instead.
+TEST(FunctionLine, TextModes0To2PutRow24BackAfterClosing) {
     for (std::uint8_t mode : {0, 1, 2}) {
         SCOPED_TRACE(int(mode));
         LinePC l;
         l.start_text(mode);
         auto before = snapshot(l.pc);
         const std::size_t columns = mode == 2 ? 80 : 40;
+        const std::string row24 = l.line();
         ASSERT_TRUE(l.open());
         EXPECT_EQ(padded(" TAM-MIX function  Exit", columns), l.line()) << "the label covers the colon";
         EXPECT_EQ(0x86, attr_at(l.pc, 24, 1)) << "06h with bit 7";
         EXPECT_EQ(0x89, attr_at(l.pc, 24, 19)) << "09h with bit 7";
         ASSERT_TRUE(l.close());
-        // Drawn again on closing, the first text covers the label's first
-        // two cells.
-        EXPECT_EQ(padded(" TAM-MIX function : xit", columns), l.line());
-        EXPECT_EQ(0x86, attr_at(l.pc, 24, 19));
-        EXPECT_EQ(0x89, attr_at(l.pc, 24, 20));
+        EXPECT_EQ(row24, l.line());
         auto after = snapshot(l.pc);
-        for (int row = 0; row < 24; ++row)
+        for (int row = 0; row < 25; ++row)
             for (std::size_t col = 0; col < columns; ++col)
                 ASSERT_TRUE(before[row * 80 + col] == after[row * 80 + col]) << row << "," << col;
         EXPECT_EQ(mode, l.pc.video_mode());

@@ -32,10 +32,11 @@ TEST(OtherVideoModes, NoWindowOutsideMode3AndTheMouseStateComesBack) {
         EXPECT_EQ(mode, var<std::uint8_t>(pc, "screen_mode"));
         auto after = snapshot(pc);
         const int columns = pc.machine().video().columns();
-        for (int row = 0; row < 24; ++row)
+        // The function line gives row 24 back too.
+        for (int row = 0; row < 25; ++row)
             EXPECT_TRUE(std::equal(before.begin() + row * 80, before.begin() + row * 80 + columns,
                                    after.begin() + row * 80))
-                << "nothing drawn on row " << row << " in mode " << (int)mode;
+                << "row " << row << " as before in mode " << (int)mode;
         // The cursor is not put back: it stays after the line's last text.
         EXPECT_EQ(std::make_pair(24, 20), pc.cursor()) << (int)mode;
         EXPECT_EQ(std::make_pair(16, 300), m.limits_x())

@@ -30,18 +30,13 @@ struct DisplayState {
     bool operator==(const DisplayState&) const = default;
 };
 
-DisplayState display_state(const emu::TestPC& pc, bool mono, bool with_row_24 = true) {
+DisplayState display_state(const emu::TestPC& pc, bool mono) {
     DisplayState s;
     const std::uint16_t seg = mono ? 0xB000 : 0xB800;
     const std::uint16_t page_bytes = pc.word(kBda, 0x4C);
-    const std::uint16_t row_bytes = std::uint16_t(pc.word(kBda, 0x4A) * 2);
     for (std::uint32_t p = 0; p < 8; ++p)
-        for (std::uint32_t i = 0; i < page_bytes && p * page_bytes + i < 0x8000; ++i) {
-            // The function line leaves its text on row 24 in the text modes,
-            // where exclusive-or is the blink bit: only that row may differ.
-            if (!with_row_24 && i >= 24u * row_bytes && i < 25u * row_bytes) continue;
+        for (std::uint32_t i = 0; i < page_bytes && p * page_bytes + i < 0x8000; ++i)
             s.pages.push_back(pc.byte(seg, std::uint16_t(p * page_bytes + i)));
-        }
     for (int p = 0; p < 8; ++p) s.cursors.push_back(pc.word(kBda, std::uint16_t(0x50 + 2 * p)));
     s.active = pc.byte(kBda, 0x62);
     s.start = pc.word(kBda, 0x4E);
@@ -78,7 +73,6 @@ TEST_P(ShownPage, PopupIsSeenAndThePageComesBack) {
         3000))
         << pc.screen_text();
     const DisplayState before = display_state(pc, c.mono);
-    const DisplayState expected = display_state(pc, c.mono, c.window);
 
     if (c.window) {
         ASSERT_TRUE(open_window(pc));
@@ -100,14 +94,14 @@ TEST_P(ShownPage, PopupIsSeenAndThePageComesBack) {
     ASSERT_TRUE(wait_closed(pc));
 
     EXPECT_EQ(c.page, pc.byte(kBda, 0x62)) << "the program's page is shown again";
-    const DisplayState after = display_state(pc, c.mono, c.window);
+    const DisplayState after = display_state(pc, c.mono);
     if (c.mono) {
         // Setting mode 7 clears the screen and its cursors, before and after
         // the window.
         EXPECT_EQ(before.start, after.start);
         return;
     }
-    EXPECT_TRUE(expected == after) << "every page, each page's cursor and the shape as they were";
+    EXPECT_TRUE(before == after) << "every page, each page's cursor and the shape as they were";
     // What the program itself finds through the BIOS when it goes on.
     pc.press("Space", 0);
     ASSERT_TRUE(pc.run_until(

@@ -122,7 +122,7 @@ inline Result run_line(emu::TestPC& pc, const std::string& line) {
     std::getline(in, l);  // the command line as typed
     while (std::getline(in, l)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l.empty() || l.rfind("C:\\>", 0) == 0) continue;
+        if (l.empty() || l.rfind("C:\\>", 0) == 0 || l.rfind("C>", 0) == 0) continue;  // prompts
         r.lines.push_back(l);
     }
     return r;

@@ -134,6 +134,43 @@ TEST(VolCommandLine, ThePrintedLineBringsTheSettingsBack) {
     }
 }
 
+// The round trip a user makes: the line into LEVELS.BAT, a restart (the
+// mixer back at its power-on values), LEVELS.
+TEST(VolCommandLine, LevelsBatBringsTheSettingsBackAfterARestart) {
+    VolPC v;
+    ASSERT_TRUE(v.booted());
+    Result set = v.run(
+        "TAM-VOL MASTER=12,10 VOC=5 LINE=3,4 CD=8 MIC=6 FM=0,15 FMOUT=MUTE INPUT=LINE FILTER=HIGH "
+        "OUTPUT=STEREO");
+    ASSERT_EQ(set.status, 0) << set.text();
+    auto before = v.mixer().regs();
+    Result kept = v.run("TAM-VOL > LEVELS.BAT");
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_TRUE(kept.lines.empty()) << "on the screen:\n" << kept.text();
+    EXPECT_EQ(v.pc().read_file("LEVELS.BAT"), set.lines.at(0) + "\r\n");
+    ASSERT_TRUE(v.pc().boot());
+    ASSERT_NE(v.mixer().regs(), before);
+    Result again = v.run("LEVELS");
+    EXPECT_EQ(again.status, 0) << again.text();
+    EXPECT_EQ(v.mixer().regs(), before);
+}
+
+// A line that does not fit on the disk is not a success: status 3, and
+// the message on the screen, not in the file.
+TEST(VolCommandLine, ALineTheDiskCannotTakeFails) {
+    emu::MachineOptions o;
+    o.dos.disk_full_after = 40;
+    VolPC v(o);
+    ASSERT_TRUE(v.booted());
+    Result r = v.run("TAM-VOL > LEVELS.BAT");
+    EXPECT_EQ(r.status, 3);
+    ASSERT_EQ(r.lines.size(), 1u) << r.text();
+    EXPECT_EQ(r.lines[0], "TAM-VOL: the line could not be written (disk full?)");
+    auto file = v.pc().read_file("LEVELS.BAT");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_LE(file->size(), 40u);
+}
+
 TEST(VolCommandLine, ABadLineTouchesNoPortAndSaysWhy) {
     struct Case {
         const char* line;
@@ -164,6 +201,25 @@ TEST(VolCommandLine, ABadLineTouchesNoPortAndSaysWhy) {
         ASSERT_GE(r.lines.size(), 2u) << r.text();
         EXPECT_EQ(r.lines[0], c.error) << c.line;
         EXPECT_EQ(r.lines[1].rfind("TAM-VOL [/A220 | /A240]", 0), 0u) << r.text();
+    }
+}
+
+TEST(VolCommandLine, RunsOnEveryDosVersion) {
+    for (auto [major, minor] : {std::pair{2, 11}, {3, 0}, {3, 10}, {3, 30}, {5, 0}, {6, 22}}) {
+        emu::MachineOptions o;
+        o.dos.major = major;
+        o.dos.minor = minor;
+        VolPC v(o);
+        ASSERT_TRUE(v.booted()) << major << "." << minor;
+        ASSERT_TRUE(v.pc().run("SET TAMBREL=A220 I7 D1 T2"));
+        Result r = v.run("TAM-VOL RESET MASTER=3,4");
+        EXPECT_EQ(r.status, 0) << major << "." << minor << "\n" << r.text();
+        EXPECT_EQ(v.mixer().reg(0x22), 0x34) << major << "." << minor;
+        ASSERT_EQ(r.lines.size(), 1u) << major << "." << minor << "\n" << r.text();
+        EXPECT_EQ(r.lines[0].rfind("TAM-VOL MASTER=3,4 VOC=9,9 ", 0), 0u) << r.lines[0];
+        r = v.run("TAM-VOL MIC=9");
+        EXPECT_EQ(r.status, 1) << major << "." << minor;
+        EXPECT_EQ(r.lines.at(0), "MIC=9: give a level 0-7");
     }
 }
 

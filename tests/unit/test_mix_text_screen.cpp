@@ -35,7 +35,7 @@ TEST_F(TextScreen, WholeScreenComesBackAfterDrawing) {
 }
 
 TEST_F(TextScreen, RectangleIsStoredRowAfterRowWithoutGaps) {
-    save_rect(3, 10, 4, 11);  // 2 rows of 2 cells
+    save_rect(PanelArea(3, 10, 4, 11));  // 2 rows of 2 cells
     const uint8_t want[] = {ch_at(3, 10), attr_at(3, 10), ch_at(3, 11), attr_at(3, 11),
                             ch_at(4, 10), attr_at(4, 10), ch_at(4, 11), attr_at(4, 11)};
     EXPECT_EQ(0, std::memcmp(panel_save, want, sizeof want));
@@ -43,14 +43,12 @@ TEST_F(TextScreen, RectangleIsStoredRowAfterRowWithoutGaps) {
 }
 
 TEST_F(TextScreen, EmptyRectanglesCopyNothing) {
-    struct Case {
-        int top, left, bottom, right;
-    } cases[] = {{5, 0, 4, 79}, {5, 10, 7, 9}, {5, 10, 7, 8}};
+    constexpr PanelArea cases[] = {{5, 0, 4, 79}, {5, 10, 7, 9}, {5, 10, 7, 8}};
     auto before = screen();
-    for (auto c : cases) {
-        save_rect((int16_t)c.top, (int16_t)c.left, (int16_t)c.bottom, (int16_t)c.right);
+    for (const PanelArea& c : cases) {
+        save_rect(c);
         EXPECT_EQ(0xDD, panel_save[0]) << c.top << "," << c.left << "," << c.bottom << "," << c.right;
-        restore_rect((int16_t)c.top, (int16_t)c.left, (int16_t)c.bottom, (int16_t)c.right);
+        restore_rect(c);
         EXPECT_EQ(screen(), before);
     }
 }
@@ -59,23 +57,34 @@ TEST_F(TextScreen, TheTwoSaveBuffersAreIndependent) {
     save_screen(0, 0, 24, 79);
     std::vector<uint8_t> whole(screen_save, screen_save + 4000);
     draw_text(12, 40, "panel", 0x34);
-    save_rect(12, 40, 23, 78);
+    save_rect(PanelArea(12, 40, 23, 78));
     EXPECT_EQ(std::vector<uint8_t>(screen_save, screen_save + 4000), whole);
     std::vector<uint8_t> part(panel_save, panel_save + 12 * 39 * 2);
     save_screen(0, 0, 24, 79);
     EXPECT_EQ(std::vector<uint8_t>(panel_save, panel_save + 12 * 39 * 2), part);
 }
 
-TEST_F(TextScreen, SaveBuffersHoldTheWholeScreenAndSavesKeepToIt) {
-    static_assert(sizeof screen_save == 4000 && sizeof panel_save == 4000);
+TEST_F(TextScreen, SaveBuffersHoldWhatTheySaveAndSavesKeepToTheScreen) {
+    static_assert(sizeof screen_save == 4000 && sizeof panel_save == 1092);
     auto before = screen();
     // Past every edge: the rectangle is the screen itself, row after row.
-    save_rect(-3, -5, 30, 90);
-    EXPECT_EQ(std::vector<uint8_t>(panel_save, panel_save + 4000), before);
+    save_screen(-3, -5, 30, 90);
+    EXPECT_EQ(std::vector<uint8_t>(screen_save, screen_save + 4000), before);
     draw_box(0, 0, 24, 79, 0x01);
-    restore_rect(-3, -5, 30, 90);
+    restore_screen(-3, -5, 30, 90);
     EXPECT_EQ(screen(), before);
+    // A panel reaching past the bottom right corner is judged, and saved, by
+    // the cells on the screen: rows 20-24 of columns 60-79.
+    static_assert(rect_save_bytes(20, 60, 30, 90) == 5 * 20 * 2);
+    save_rect(PanelArea(20, 60, 30, 90));
+    EXPECT_EQ(ch_at(21, 60), panel_save[40]);
+    EXPECT_EQ(0xDD, panel_save[5 * 20 * 2]);
+    draw_box(0, 0, 24, 79, 0x01);
+    restore_rect(PanelArea(20, 60, 30, 90));
+    EXPECT_EQ(std::vector<uint8_t>(host_video_memory + 20 * 160 + 120, host_video_memory + 20 * 160 + 160),
+              std::vector<uint8_t>(before.begin() + 20 * 160 + 120, before.begin() + 20 * 160 + 160));
     // Cut at the right edge: rows of columns 70-79 only.
+    std::memset(screen_save, 0xEE, sizeof screen_save);
     save_screen(20, 70, 24, 200);
     EXPECT_EQ(ch_at(21, 70), screen_save[20]);
     EXPECT_EQ(0xEE, screen_save[5 * 10 * 2]);
