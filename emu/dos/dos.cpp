@@ -143,6 +143,7 @@ void Dos::reset() {
     write_protected_ = o.write_protected;
     not_ready_ = o.not_ready;
     space_left_ = o.disk_full_after;
+    bring_faults(1);
     // The drive keeps what it knows of attributes across a reboot, as a
     // disk would.
     if (!fs_ && !o.drive_c.empty()) fs_ = std::make_unique<DosFs>(o.drive_c, m_.options().clock.host_zone);

@@ -153,6 +153,8 @@ class Dos : public Component {
     void set_not_ready(bool on) { not_ready_ = on; }
     // Bytes that can still be written before the disk is full; -1 no limit.
     void set_disk_full_after(std::int64_t bytes) { space_left_ = bytes; }
+    // DOS calls that wrote to drive C: since the first power-on.
+    std::uint64_t write_calls() const { return write_calls_; }
 
     // ---- what tests read ----------------------------------------------------
     const std::vector<ExitRecord>& exits() const { return exits_; }
@@ -337,6 +339,10 @@ class Dos : public Component {
     bool write_protected_ = false;
     bool not_ready_ = false;
     std::int64_t space_left_ = -1;
+    // The faults of DosOptions::faults_at that have come, `first` at the
+    // call that brings them, and every one so far after a restart.
+    std::uint64_t write_calls_ = 0;
+    void bring_faults(std::uint64_t first);
 
     std::optional<std::uint8_t> pending_scan_;  // second byte of an extended key
     std::string con_line_;                      // rest of a line read from CON by handle

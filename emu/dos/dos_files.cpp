@@ -213,8 +213,30 @@ CritAction Dos::critical_error(DosCall& c, std::uint8_t flags, std::uint8_t driv
     return CritAction(a);
 }
 
+void Dos::bring_faults(std::uint64_t first) {
+    for (const DriveFaultAt& f : m_.options().dos.faults_at) {
+        if (f.at_write_call < first || f.at_write_call > write_calls_) continue;
+        switch (f.kind) {
+        case DriveFaultAt::Kind::WriteProtect:
+            write_protected_ = true;
+            break;
+        case DriveFaultAt::Kind::NotReady:
+            not_ready_ = true;
+            break;
+        case DriveFaultAt::Kind::Full:
+            space_left_ = 0;
+            break;
+        }
+    }
+}
+
 std::uint16_t Dos::disk_access(DosCall& c, bool write, std::uint8_t area, bool* ignored) {
     if (ignored) *ignored = false;
+    // A retry is the same call: only its first access counts.
+    if (write) {
+        ++write_calls_;
+        bring_faults(write_calls_);
+    }
     for (;;) {
         // The disk BIOS sees a transfer, so programs watching INT 13h know
         // the disk is busy (and a slow disk makes the call take its time).

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace emu {
 
@@ -32,6 +33,17 @@ inline std::string dos_version_list() {
     return s;
 }
 
+// A fault of drive C: that comes at the `at_write_call`th DOS call writing to
+// the drive since power-on (1 the first; creating, writing, closing a file
+// written to, renaming, deleting, setting attributes, making or removing a
+// directory) and lasts from then on, across restarts too, as a disk's
+// would (tam-emu's --fault).
+struct DriveFaultAt {
+    enum class Kind { WriteProtect, NotReady, Full };
+    Kind kind;
+    std::uint64_t at_write_call;
+};
+
 struct DosOptions {
     // The DOS version the machine runs, one of kDosVersions (the machine
     // stops with a fault at power-on for any other).
@@ -54,6 +66,7 @@ struct DosOptions {
     std::int64_t disk_full_after = -1;  // bytes that can still be written; -1 no limit
     bool write_protected = false;
     bool not_ready = false;
+    std::vector<DriveFaultAt> faults_at;
 
     // Run AUTOEXEC.BAT at boot when it is there.
     bool run_autoexec = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -170,6 +171,48 @@ TEST(DosDisk, RetryAsksAgainWhileTheFaultStays) {
     }
     ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
     EXPECT_NE(pc.transcript().find("create failed, error 0053, 3 handler calls"), std::string::npos);
+}
+
+// A fault the options schedule (tam-emu's --fault) comes at the Nth DOS
+// call that writes to the drive, takes the same way through the program's
+// handler as one a test switches on, and stays, across a restart too. A
+// retry is the same call.
+TEST(DosDisk, AScheduledFaultComesAtItsWriteCallAndStays) {
+    emu::MachineOptions o;
+    o.dos.faults_at.push_back({emu::DriveFaultAt::Kind::WriteProtect, 2});
+    emu::TestPC pc(o);
+    pc.copy_program("EMUCRIT.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    auto* dos = emu::dos::find_dos(pc.machine());
+    // Answers each question of one run of EMUCRIT with the keys given.
+    const auto run_crit = [&](std::initializer_list<const char*> answers) {
+        std::uint64_t prompts = pc.prompts();
+        pc.type("EMUCRIT");
+        pc.press("Enter");
+        ASSERT_TRUE(pc.wait_for_text("Press a key to create")) << pc.fault_report();
+        pc.press("Space");
+        int n = 0;
+        for (const char* answer : answers) {
+            ++n;
+            ASSERT_TRUE(pc.run_until([&] {
+                return pc.variable<std::uint16_t>("EMUCRIT", "crit_calls") == n;
+            })) << pc.fault_report()
+                << pc.transcript();
+            EXPECT_EQ(pc.variable<std::uint16_t>("EMUCRIT", "crit_di"), 0x00) << "write-protected";
+            pc.press(answer);
+        }
+        ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); })) << pc.fault_report();
+    };
+    // The create is call 1; the close, call 2, meets the fault, on retry
+    // too.
+    run_crit({"r", "f"});
+    EXPECT_NE(pc.transcript().find("created, 2 handler calls"), std::string::npos) << pc.transcript();
+    EXPECT_EQ(dos->write_calls(), 2u);
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    run_crit({"f"});
+    EXPECT_NE(pc.transcript().find("create failed, error 0053, 1 handler calls"), std::string::npos)
+        << pc.transcript();
+    EXPECT_EQ(dos->write_calls(), 3u);
 }
 
 TEST(DosDisk, WithoutAHandlerOfItsOwnAProgramGetsTheShellsQuestion) {

@@ -528,16 +528,25 @@ TEST(SetAutoexecFaults, DiskFullAtEveryChunkOfTheSave) {
             boundary += n;
             for (std::int64_t d : {-1, 0, 1}) spaces.push_back(boundary + d);
         }
-        for (const std::int64_t space : spaces) {
-            SCOPED_TRACE("room for " + std::to_string(space) + " bytes");
-            SetupPC s(on_dos(6, 22));
-            const Outcome o = run(s, c.start, [&](SetupPC& pc) { dos_of(pc).set_disk_full_after(space); });
-            if (space >= std::int64_t(c.after.size())) {
-                expect_written(o, c.start, c.after);
-            } else {
-                expect_kept(o, c.start);
-                dos_of(s).set_disk_full_after(-1);
-                expect_second_run_succeeds(s, c.start, o, c.after);
+        // A full disk is no device error: every version says so by the
+        // count alone. The older ones fill just before each chunk is done.
+        for (const auto& [major, minor] : {std::pair{6, 22}, std::pair{3, 0}, std::pair{2, 11}}) {
+            if (major != 6 && c.chunks == 1) continue;
+            for (std::size_t i = 0; i < spaces.size(); ++i) {
+                const std::int64_t space = spaces[i];
+                if (major != 6 && i % 3 != 2) continue;
+                SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor) + ", room for " +
+                             std::to_string(space) + " bytes");
+                SetupPC s(on_dos(major, minor));
+                const Outcome o =
+                    run(s, c.start, [&](SetupPC& pc) { dos_of(pc).set_disk_full_after(space); });
+                if (space >= std::int64_t(c.after.size())) {
+                    expect_written(o, c.start, c.after);
+                } else {
+                    expect_kept(o, c.start);
+                    dos_of(s).set_disk_full_after(-1);
+                    expect_second_run_succeeds(s, c.start, o, c.after);
+                }
             }
         }
     }
@@ -658,7 +667,7 @@ TEST(SetAutoexecFaults, RetryThenAbortWithAnOlderBackup) {
 }
 
 TEST(SetAutoexecFaults, RetryUntilTheDriveAnswersAgain) {
-    each_disk_access(Way::RetryUntilBack, {{6, 22, Fault::NotReady}});
+    each_disk_access(Way::RetryUntilBack, {{6, 22, Fault::NotReady}, {2, 11, Fault::NotReady}});
 }
 
 // Files of the sizes around the read chunk and the limits, odd line ends
