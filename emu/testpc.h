@@ -114,7 +114,8 @@ class TestPC {
     std::uint8_t byte(std::uint16_t seg, std::uint16_t off) const { return machine_->rd8(seg, off); }
     std::uint16_t word(std::uint16_t seg, std::uint16_t off) const { return machine_->rd16(seg, off); }
     FarPtr vector(std::uint8_t n) const { return machine_->vector(n); }
-    // Everything written to the console since power-on, as bytes.
+    // What was written to the console since power-on, as bytes (the last
+    // MiB of it; see DosOptions::transcript_bytes).
     const std::string& transcript() const { return dos_->transcript(); }
     // Every program DOS loaded, oldest first.
     const std::vector<dos::ProgramRecord>& programs() const { return dos_->programs(); }
