@@ -22,6 +22,13 @@ mkdir -p "$logs"
 export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+# The slowest tests first: the times of the main build's last CTest run, when
+# there is one, order this run too, so that no processor waits at the end.
+costs=Testing/Temporary/CTestCostData.txt
+if [ -f "build/$costs" ] && [ "$(cd build && pwd)" != "$(cd "$build" && pwd)" ]; then
+  mkdir -p "$build/Testing/Temporary"
+  cp "build/$costs" "$build/$costs"
+fi
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$jobs" || status=$?
 # Every report but the one warning about makecontext/swapcontext.
