@@ -3,6 +3,7 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,9 +19,15 @@ constexpr std::uint64_t kNever = ~0ull;
 // Longest slice between two looks at the devices, in virtual time.
 constexpr Time kMaxSlice = 1 * kMillisecond;
 constexpr std::size_t kTraceLength = 32;
-// A slice in which the guest found the keyboard empty this often, and did
-// nothing else a device could see, was spent waiting for a key.
+// A guest that found the keyboard empty this often in a row, doing little
+// else between its looks at its input, is waiting for a key.
 constexpr std::uint64_t kIdlePolls = 4;
+// The most blocks a waiting guest runs between two looks at its input (an
+// empty keyboard poll, a read of the mouse or of the clock), 48 us: room for
+// a call through a wrapper that copies registers and a look at what came
+// back. A loop that works longer between its polls is doing something, and
+// its time passes at the rate it runs.
+constexpr std::uint64_t kIdleWork = 192;
 }  // namespace
 
 struct Machine::Impl {
@@ -39,9 +46,10 @@ struct Machine::Impl {
     // Idle polling: runs of the ROM's empty-poll block.
     std::uint64_t poll_site = kNever;   // linear address of that block
     std::uint64_t irq_window = kNever;  // a ROM block that runs with IF set
-    std::uint64_t polls = 0;
-    std::uint64_t poll_stop = kIdlePolls;  // polls at which the guest counts as idle
-    bool idle_poll = false;                // the last slice only polled: skip to the next event
+    std::uint64_t last_look = 0;        // `blocks` at the guest's last look at its input
+    std::uint64_t quiet_polls = 0;      // empty polls in a row, each soon after the last look
+    bool idle_poll = false;             // the last slice only polled: skip to the next event
+    std::array<bool (*)(const Regs&), 256> input_reads{};  // by interrupt (see set_input_reads)
 
     std::map<std::pair<Time, EventId>, std::function<void()>> events;
     std::unordered_map<EventId, Time> event_time;
@@ -59,8 +67,25 @@ struct Machine::Impl {
     explicit Impl(Machine& mm) : m(mm) {}
 
     Time now() const { return blocks * ns_per_block + idle; }
-    // A guest that reaches a device is not just waiting: count afresh.
-    void saw_port_access() { poll_stop = polls + kIdlePolls; }
+    // A guest that reaches a device, calls a service that does more than
+    // read its input, or takes an interrupt is not just waiting: count afresh.
+    void disturbed() {
+        quiet_polls = 0;
+        last_look = blocks;
+    }
+    // The guest looked at its input. Too long after its last look, the
+    // polls so far were part of a loop that works.
+    void looked() {
+        if (blocks - last_look > kIdleWork) quiet_polls = 0;
+        last_look = blocks;
+    }
+    // The guest found the keyboard empty: true when it is waiting for a key.
+    bool empty_poll() {
+        bool soon = blocks - last_look <= kIdleWork;
+        looked();
+        if (soon) ++quiet_polls;
+        return quiet_polls >= kIdlePolls;
+    }
 
     // -- hooks --
     static void on_block(uc_engine* uc, std::uint64_t addr, std::uint32_t size, void* user) {
@@ -98,9 +123,9 @@ struct Machine::Impl {
                 return;
             }
         }
-        // Enough empty polls in a row, with no port access between them and
+        // Enough empty polls in a row, with little else between them and
         // no interrupt due: end the slice here and let virtual time move on.
-        if (addr == I->poll_site && ++I->polls >= I->poll_stop && I->m.pic_->pending_vector() < 0) {
+        if (addr == I->poll_site && I->empty_poll() && I->m.pic_->pending_vector() < 0) {
             I->idle_poll = true;
             I->stop_at = std::min(I->stop_at, I->blocks + 1);
         }
@@ -118,7 +143,7 @@ struct Machine::Impl {
         }
     }
     static std::uint32_t on_in(uc_engine*, std::uint32_t port, int size, void* user) {
-        static_cast<Impl*>(user)->saw_port_access();
+        static_cast<Impl*>(user)->disturbed();
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
         switch (size) {
         case 1:
@@ -130,7 +155,7 @@ struct Machine::Impl {
         }
     }
     static void on_out(uc_engine*, std::uint32_t port, int size, std::uint32_t value, void* user) {
-        static_cast<Impl*>(user)->saw_port_access();
+        static_cast<Impl*>(user)->disturbed();
         PortMap& p = static_cast<Impl*>(user)->m.ports_;
         switch (size) {
         case 1:
@@ -398,6 +423,19 @@ void Machine::stop_cpu() { uc_emu_stop(impl_->uc); }
 void Machine::set_service_front(std::uint8_t intno, std::uint16_t code) { services_->set_front(intno, code); }
 FarPtr Machine::host_stub(std::uint8_t intno) const { return services_->host_stub(intno); }
 
+void Machine::set_input_reads(std::uint8_t intno, bool (*reads)(const Regs&)) {
+    impl_->input_reads[intno] = reads;
+}
+
+void Machine::service_called(std::uint8_t intno, const Regs& r) {
+    Impl& I = *impl_;
+    auto reads = I.input_reads[intno];
+    if (reads && reads(r))
+        I.looked();
+    else
+        I.disturbed();
+}
+
 void Machine::set_idle_poll(std::uint16_t off, std::uint16_t window) {
     if (options_.skip_idle_polling) impl_->poll_site = linear(kRomSegment, off);
     impl_->irq_window = linear(kRomSegment, window);
@@ -619,7 +657,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
     // The host may have changed what a poll would find (a key put straight
     // into the buffer, the mouse moved): the guest looks again first.
     I.idle_poll = false;
-    I.saw_port_access();
+    I.disturbed();
     for (;;) {
         if (fault_) return false;
         if (done()) return true;
@@ -647,13 +685,13 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
         if (deliver_interrupt()) {
             // fall through to run the handler
             I.idle_poll = false;
-            I.saw_port_access();
+            I.disturbed();
         } else if (I.idle_poll) {
             // Polling an empty keyboard with nothing else going on: the
             // next thing that can change the answer is the next event.
             // (A device that caught up just now may have raised a line.)
             I.idle_poll = false;
-            I.saw_port_access();
+            I.disturbed();
             Time next = I.events.empty() ? deadline : std::min(deadline, I.events.begin()->first.first);
             if (next > t && pic_->pending_vector() < 0) {
                 I.idle += next - t;
@@ -741,7 +779,7 @@ bool Machine::run_slice(Time t, Time deadline) {
     // first, and its polls count afresh.
     if (I.idle_poll && (halted_ || fault_ || pic_->pending_vector() >= 0)) {
         I.idle_poll = false;
-        I.saw_port_access();
+        I.disturbed();
     }
     return true;
 }

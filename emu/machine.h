@@ -173,12 +173,17 @@ class Machine {
     void set_service_front(std::uint8_t intno, std::uint16_t code);
     FarPtr host_stub(std::uint8_t intno) const;
     // The ROM block (at F000:off) a service runs each time a guest poll
-    // finds nothing waiting. A guest that polls there again and again with
-    // nothing else to show for it (no port access, no interrupt due) is
-    // idle: virtual time moves on to the next event, as in HLT. `window`
+    // finds nothing waiting. A guest that polls there again and again doing
+    // little else (a short run of its own code between its looks at its
+    // input, no port access, no other service, no interrupt due) is idle:
+    // virtual time moves on to the next event, as in HLT. `window`
     // is the ROM block the same service runs with interrupts enabled: an
     // interrupt due is taken there.
     void set_idle_poll(std::uint16_t off, std::uint16_t window);
+    // Which calls of service `intno` only read the keyboard, the mouse or
+    // the clock. Between such reads a waiting guest runs little code of its
+    // own; any other service call is work, and its polls count afresh.
+    void set_input_reads(std::uint8_t intno, bool (*reads)(const Regs&));
     // A service entry not tied to a vector, at a fresh ROM address (e.g. an
     // entry point a driver hands out). The guest must reach it with an
     // INT-style frame (FLAGS, CS, IP) on the stack: INT through a vector
@@ -249,6 +254,8 @@ class Machine {
     friend class ServiceEngine;
     friend struct Impl;
     void record_interrupt(std::uint8_t intno, bool hardware, FarPtr from, std::uint16_t ax);
+    // A guest call of a service reached its handler (see set_input_reads).
+    void service_called(std::uint8_t intno, const Regs& r);
     // Stop the CPU at once, from inside a hook.
     void stop_cpu();
     // Builds the devices and services on the CPU core (emu/assemble.cpp).

@@ -103,6 +103,7 @@ void ServiceEngine::entered(int id) {
     c.ret_ = FarPtr{m.rd16(r.ss, r.sp), m.rd16(r.ss, std::uint16_t(r.sp + 2))};
     c.flags_ = m.rd16(r.ss, std::uint16_t(r.sp + 4));
     c.intno_ = services[id].intno;
+    m.service_called(c.intno_, r);
     Step s = services[id].handler(c);
     carry_out(std::move(call), std::move(s));
 }

@@ -53,7 +53,14 @@ class TestPC {
     // ---- running -----------------------------------------------------------
     // Power on and run until the command interpreter shows its first prompt
     // (or `limit_ms` of virtual time passed).
+    // A start-up file (AUTOEXEC.BAT) runs to its end however long it is:
+    // the limit holds from each of its lines to the next (up to
+    // kBootMost in all).
     bool boot(int limit_ms = 5000);
+    static constexpr Time kBootMost = 120 * kSecond;
+    // Why the last boot did not reach the prompt, in words: the start-up
+    // file's line it was on, else empty.
+    std::string boot_report() const;
     // Type `line` and Enter at the prompt, then run until the prompt is back.
     bool run(const std::string& line, int limit_ms = 20000);
     // Let virtual time pass.
@@ -114,7 +121,8 @@ class TestPC {
     std::uint8_t byte(std::uint16_t seg, std::uint16_t off) const { return machine_->rd8(seg, off); }
     std::uint16_t word(std::uint16_t seg, std::uint16_t off) const { return machine_->rd16(seg, off); }
     FarPtr vector(std::uint8_t n) const { return machine_->vector(n); }
-    // Everything written to the console since power-on, as bytes.
+    // What was written to the console since power-on, as bytes (the last
+    // MiB of it; see DosOptions::transcript_bytes).
     const std::string& transcript() const { return dos_->transcript(); }
     // Every program DOS loaded, oldest first.
     const std::vector<dos::ProgramRecord>& programs() const { return dos_->programs(); }

@@ -198,6 +198,8 @@ Bios::Bios(Machine& m) : m_(m) {
         return Step::done();
     });
     m.set_service(0x1A, [&m](ServiceCall& c) { return int1a(m, c); });
+    // The tick count, the clock's time and date.
+    m.set_input_reads(0x1A, [](const Regs& r) { return r.ah == 0x00 || r.ah == 0x02 || r.ah == 0x04; });
     m.set_service(0x19, [](ServiceCall& c) {
         c.machine().raise_fault(Fault::Kind::Service, "no operating system to start (INT 19h)",
                                 c.return_address());

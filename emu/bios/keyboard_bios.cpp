@@ -192,6 +192,9 @@ KeyboardBios::KeyboardBios(Machine& m) : m_(m) {
     });
     int09_ = FarPtr{entry, kRomSegment};
     m.set_service(0x16, [this](ServiceCall& c) { return int16(c); });
+    // A key waiting, the shift state.
+    m.set_input_reads(
+        0x16, [](const Regs& r) { return r.ah == 0x01 || r.ah == 0x11 || r.ah == 0x02 || r.ah == 0x12; });
     install_int16_code();
 }
 

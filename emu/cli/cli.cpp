@@ -97,6 +97,11 @@ OptionRegistrar o_drive({"--drive-c", "DIR",
                              c.options.dos.drive_c = v;
                              return true;
                          }});
+OptionRegistrar o_no_autoexec({"--no-autoexec", "", "start without running C:\\AUTOEXEC.BAT",
+                               [](Config& c, const std::string&) {
+                                   c.options.dos.run_autoexec = false;
+                                   return true;
+                               }});
 OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: " + dos_version_list(),
                        [](Config& c, const std::string& v) {
                            // "3.1" is 3.10 and "5" is 5.00, as DOS versions are written.
@@ -300,6 +305,7 @@ void date_files(const std::filesystem::path& folder, const ClockOptions& clock) 
 }
 
 bool parse(const std::vector<std::string>& args, Config& config, std::string& error) {
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string name = a, value;
@@ -316,6 +322,11 @@ bool parse(const std::vector<std::string>& args, Config& config, std::string& er
             error = "unknown argument \"" + a + "\"";
             return false;
         }
+        if (!spec->excludes.empty() && std::find(given.begin(), given.end(), spec->excludes) != given.end()) {
+            error = spec->excludes + " and " + name + " contradict each other: give one of them";
+            return false;
+        }
+        given.push_back(name);
         if (!spec->value_name.empty() && !inline_value) {
             if (i + 1 >= args.size()) {
                 error = name + " needs " + spec->value_name;

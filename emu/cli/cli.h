@@ -46,6 +46,8 @@ struct OptionSpec {
     std::string value_name;  // empty for a flag
     std::string help;
     std::function<bool(Config&, const std::string& value)> apply;
+    // An option that contradicts this one: the two are refused together.
+    std::string excludes = {};
 };
 
 struct StepSpec {

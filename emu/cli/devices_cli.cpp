@@ -18,24 +18,38 @@ bool parse_number(const std::string& s, int base, long& out) {
     return end && *end == '\0';
 }
 
-// "220,7,1": base port in hexadecimal (a trailing h is allowed), interrupt
-// line and DMA channel in decimal, as the card's jumpers allow them.
+// "220,7,1": exactly three fields, each one of the settings the card's
+// jumpers have, written as the help writes them (the base in hexadecimal,
+// an h after it allowed): no blanks, signs, 0x or empty fields.
 bool parse_card(const std::string& v, CardOptions& card) {
-    std::istringstream in(v);
-    std::string base, irq, dma, extra;
-    if (!std::getline(in, base, ',') || !std::getline(in, irq, ',') || !std::getline(in, dma, ','))
+    struct Setting {
+        const char* text;
+        int value;
+    };
+    static constexpr Setting kBases[] = {{"220", 0x220}, {"220h", 0x220}, {"220H", 0x220},
+                                         {"240", 0x240}, {"240h", 0x240}, {"240H", 0x240}};
+    static constexpr Setting kLines[] = {{"2", 2}, {"5", 5}, {"7", 7}, {"10", 10}};
+    static constexpr Setting kChannels[] = {{"0", 0}, {"1", 1}, {"3", 3}};
+    auto find = [](const auto& table, const std::string& text, int& out) {
+        for (const Setting& s : table)
+            if (text == s.text) {
+                out = s.value;
+                return true;
+            }
         return false;
-    if (std::getline(in, extra)) return false;
-    if (!base.empty() && (base.back() == 'h' || base.back() == 'H')) base.pop_back();
-    long b, i, d;
-    if (!parse_number(base, 16, b) || !parse_number(irq, 10, i) || !parse_number(dma, 10, d)) return false;
-    if (b != 0x220 && b != 0x240) return false;
-    if (i != 2 && i != 5 && i != 7 && i != 10) return false;
-    if (d != 0 && d != 1 && d != 3) return false;
+    };
+    const std::size_t first = v.find(','),
+                      second = first == std::string::npos ? first : v.find(',', first + 1);
+    if (second == std::string::npos || v.find(',', second + 1) != std::string::npos) return false;
+    int base = 0, irq = 0, dma = 0;
+    if (!find(kBases, v.substr(0, first), base) ||
+        !find(kLines, v.substr(first + 1, second - first - 1), irq) ||
+        !find(kChannels, v.substr(second + 1), dma))
+        return false;
     card.present = true;
-    card.base = std::uint16_t(b);
-    card.irq = int(i);
-    card.dma = int(d);
+    card.base = std::uint16_t(base);
+    card.irq = irq;
+    card.dma = dma;
     return true;
 }
 
@@ -73,12 +87,14 @@ bool parse_mouse(const std::string& a, MouseStep& s) {
 OptionRegistrar o_card({"--card", "BASE,IRQ,DMA",
                         "the sound card's jumpers: base 220 or 240 (hex), line 2, 5, 7 or 10, DMA channel 0, "
                         "1 or 3 (default 220,7,1)",
-                        [](Config& c, const std::string& v) { return parse_card(v, c.options.card); }});
+                        [](Config& c, const std::string& v) { return parse_card(v, c.options.card); },
+                        "--no-card"});
 OptionRegistrar o_no_card({"--no-card", "", "no sound card in the machine",
                            [](Config& c, const std::string&) {
                                c.options.card.present = false;
                                return true;
-                           }});
+                           },
+                           "--card"});
 OptionRegistrar o_no_mouse({"--no-mouse", "", "no mouse driver (INT 33h vector 0000:0000)",
                             [](Config& c, const std::string&) {
                                 c.options.mouse.driver = MouseOptions::Driver::None;

@@ -12,6 +12,9 @@ MouseDriver::MouseDriver(Machine& m, const MouseOptions& options) : m_(m), optio
     switch (options_.driver) {
     case MouseOptions::Driver::Installed:
         m.set_service(0x33, [this](ServiceCall& c) { return int33(c); });
+        // The position and buttons, the press, release and motion counts.
+        m.set_input_reads(
+            0x33, [](const Regs& r) { return r.ax == 0x03 || r.ax == 0x05 || r.ax == 0x06 || r.ax == 0x0B; });
         break;
     case MouseOptions::Driver::IretOnly:
         iret_ = m.rom().alloc(1);

@@ -104,6 +104,10 @@ Dos::Dos(Machine& m)
     }
     m.set_service(0x20, [this](ServiceCall& sc) { return int20(sc); });
     m.set_service(0x21, [this](ServiceCall& sc) { return int21(sc); });
+    // Input status, a console poll that finds no key, the date and time.
+    m.set_input_reads(0x21, [](const Regs& r) {
+        return r.ah == 0x0B || (r.ah == 0x06 && r.dl == 0xFF) || r.ah == 0x2A || r.ah == 0x2C;
+    });
     m.set_service(0x27, [this](ServiceCall& sc) { return int27(sc); });
     // INT 29h: fast console output, as the console driver offers it.
     m.set_service(0x29, fibered([this](DosCall& c) { con_out(c, c.regs().al); }));

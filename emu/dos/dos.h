@@ -159,7 +159,8 @@ class Dos : public Component {
     // Every program loaded since power-on, oldest first (kept across reboots).
     const std::vector<ProgramRecord>& programs() const { return programs_; }
     std::string program_name(std::uint16_t psp) const;
-    // Everything written to the console since power-on, as bytes.
+    // What was written to the console since power-on, as bytes: the last
+    // DosOptions::transcript_bytes of it (at most twice that for a moment).
     const std::string& transcript() const { return transcript_; }
 
     // ---- used by the command interpreter ------------------------------------

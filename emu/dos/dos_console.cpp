@@ -1,6 +1,7 @@
 // The console: input through the keyboard BIOS (INT 16h), waiting with the
 // idle call (INT 28h) as DOS does, and output through the video BIOS
 // (INT 10h) into the machine's transcript as well.
+#include <algorithm>
 #include <cstring>
 
 #include "emu/dos/dos.h"
@@ -24,6 +25,9 @@ void Dos::con_out(DosCall& c, std::uint8_t ch) {
         return;
     }
     transcript_.push_back(char(ch));
+    // Dropped in halves, so each byte is moved once on average.
+    const std::size_t keep = std::max<std::size_t>(m_.options().dos.transcript_bytes, 1);
+    if (transcript_.size() >= 2 * keep) transcript_.erase(0, transcript_.size() - keep);
     Regs r = c.regs();
     r.ah = 0x0E;
     r.al = ch;

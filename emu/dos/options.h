@@ -1,6 +1,7 @@
 // Options of DOS and the command interpreter (owned by emu/dos and
 // emu/shell; the machine core only passes them through).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,10 @@ struct DosOptions {
 
     // Run AUTOEXEC.BAT at boot when it is there.
     bool run_autoexec = true;
+
+    // The console transcript keeps the last this many bytes written (a
+    // program may print for hours).
+    std::size_t transcript_bytes = 1 << 20;
 };
 
 }  // namespace emu

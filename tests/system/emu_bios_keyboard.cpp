@@ -287,3 +287,52 @@ TEST(BiosKeyboard, APollOfAnEmptyKeyboardSkipsToTheNextEventAndTheKeyComesAtOnce
     EXPECT_LT(busy.answered, 5 * ms);
     EXPECT_EQ(busy.key, 0x1E61);
 }
+
+// What a program does between two polls of INT 16h AH=01h.
+struct Between {
+    const char* what;
+    std::vector<std::uint8_t> code;
+    bool waiting;  // nothing but looks at its input: time may skip
+};
+
+// The program polls `rounds` times with `between` in each round and reports
+// how many timer ticks it saw pass (INT 1Ah AH=00h before and after).
+Asm rounds_program(std::uint16_t rounds, const std::vector<std::uint8_t>& between) {
+    Asm a(0x100);
+    a.sti().mov8(AH, 0x00).int_(0x1A).mov_r16(BP, DX).mov(SI, rounds);
+    a.label("round");
+    for (std::uint8_t b : between) a.db({b});
+    a.mov8(AH, 0x01).int_(0x16).dec(SI).jnz("round");
+    a.mov8(AH, 0x00).int_(0x1A).db({0x29, 0xEA});  // SUB DX,BP
+    return a.int_(0xF0).int_(0xF1);
+}
+
+std::uint16_t ticks_seen(const Between& b, bool skip) {
+    emu::MachineOptions o;
+    o.skip_idle_polling = skip;
+    GuestRun g(o);
+    g.start(rounds_program(2000, b.code));
+    EXPECT_TRUE(g.run(600 * emu::kSecond)) << b.what;
+    return g.reports.empty() ? 0 : g.reports[0].dx;
+}
+
+TEST(BiosKeyboard, TimeSkipsOnlyWhileAProgramDoesNothingButLookAtItsInput) {
+    const std::vector<Between> cases = {
+        {"nothing", {}, true},
+        // MOV CX,300; ADD AX,CX; LOOP $-2: 600 instructions of work.
+        {"600 instructions of work", {0xB9, 0x2C, 0x01, 0x01, 0xC8, 0xE2, 0xFC}, false},
+        // MOV AX,3; INT 33h; MOV AH,0; INT 1Ah (CX:DX clobbered, BP kept).
+        {"a look at the mouse and the clock", {0xB8, 0x03, 0x00, 0xCD, 0x33, 0xB4, 0x00, 0xCD, 0x1A}, true},
+        // MOV AX,0E2Eh; INT 10h: a dot on the screen.
+        {"a dot printed", {0xB8, 0x2E, 0x0E, 0xCD, 0x10}, false},
+    };
+    for (const Between& b : cases) {
+        // The reference: the same program polling through every moment.
+        std::uint16_t real = ticks_seen(b, false);
+        std::uint16_t seen = ticks_seen(b, true);
+        if (b.waiting)
+            EXPECT_GT(seen, real + 100) << b.what << ": waiting, time moves on to the next tick";
+        else
+            EXPECT_EQ(seen, real) << b.what << ": time passes at the rate the program runs";
+    }
+}

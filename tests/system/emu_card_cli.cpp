@@ -73,14 +73,46 @@ Png read_png(const fs::path& file) {
 }  // namespace
 
 TEST(TamEmuDevices, BadDeviceArgumentsGetUsageAndStatusTwo) {
-    for (const char* args :
-         {"--card 230,7,1", "--card 220,3,1", "--card 220,7,2", "--card 220,7", "--card 220,7,1,0",
-          "--card x", "--mouse-state-bytes -1", "--mouse-state-bytes many", "--no-card=1",
-          "--step \"mouse 10\"", "--step \"mouse 10,20 middle\"", "--step \"mouse 10,20 left x\"",
-          "--screenshot"}) {
+    for (const char* args : {"--card 230,7,1",
+                             "--card 220,3,1",
+                             "--card 220,7,2",
+                             "--card 220,7",
+                             "--card 220,7,1,0",
+                             "--card x",
+                             "--card 220,7,1,",
+                             "--card 0x220,7,1",
+                             "--card \" 220,7,1\"",
+                             "--card \"220 ,7,1\"",
+                             "--card \"220,7,1 \"",
+                             "--card +220,7,1",
+                             "--card 220,+7,1",
+                             "--card 220,07,1",
+                             "--card 220,,7,1",
+                             "--card 220hh,7,1",
+                             "--card 220,7,1 --no-card",
+                             "--no-card --card 240,5,3",
+                             "--mouse-state-bytes -1",
+                             "--mouse-state-bytes many",
+                             "--no-card=1",
+                             "--step \"mouse 10\"",
+                             "--step \"mouse 10,20 middle\"",
+                             "--step \"mouse 10,20 left x\"",
+                             "--screenshot"}) {
         Result r = tam_emu(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_TRUE(has(r.out, "usage: tam-emu")) << args;
+    }
+}
+
+// The card and no card at once: one message naming both.
+TEST(TamEmuDevices, CardAndNoCardAreRefusedTogether) {
+    for (const char* args : {"--card 220,7,1 --no-card", "--no-card --card=240,5,3"}) {
+        Result r = tam_emu(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_TRUE(has(r.out, "--card and --no-card contradict each other") ||
+                    has(r.out, "--no-card and --card contradict each other"))
+            << args << "\n"
+            << r.out;
     }
 }
 

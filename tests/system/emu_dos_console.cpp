@@ -6,8 +6,32 @@
 
 #include "emu/dos/dos.h"
 #include "emu/testpc.h"
+#include "emu_machine_asm.h"
 
 namespace {
+
+using namespace emutest;  // registers
+
+// A program that prints for long: the transcript keeps what it last wrote,
+// never all of it.
+TEST(DosConsole, TheTranscriptKeepsTheLastBytesWritten) {
+    emu::MachineOptions o;
+    o.dos.transcript_bytes = 4096;
+    emu::TestPC pc(o);
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    Asm a(0x100);
+    a.mov(CX, 20000).mov(DX, 'x').label("out").mov(AX, 0x0200).int_(0x21).loop("out");
+    a.mov(DX, 'E').mov(AX, 0x0200).int_(0x21).mov(DX, 'N').int_(0x21).mov(DX, 'D').int_(0x21);
+    a.mov(AX, 0x4C00).int_(0x21);
+    pc.write_file("T.COM", std::string(a.bytes().begin(), a.bytes().end()));
+    ASSERT_TRUE(pc.run("T", 60000)) << pc.fault_report();
+    const std::string& t = pc.transcript();
+    EXPECT_GE(t.size(), 4096u);
+    EXPECT_LT(t.size(), 8192u);
+    const std::size_t end = t.find("xxxxEND");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(t.find_first_not_of('x'), end + 4);  // the oldest bytes went first
+}
 
 TEST(DosConsole, AProgramWaitingForAKeyIsInsideDosAndDosCallsTheIdleInterrupt) {
     emu::TestPC pc;

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A program that only writes the data area: the screen is still read from
 // the text segment, wrapped inside it (an odd page size puts characters
 // on attribute bytes, so every byte here is the same).
-TEST(HostileVideo, TheScreenIsReadFromTheTextSegment) {
+TEST(HostileScreen, IsReadFromTheTextSegment) {
     GuestRun g;
     const std::vector<std::uint8_t> text(0x8000, 'H');
     g.m.write_linear(0xB8000, text.data(), text.size());

@@ -1,5 +1,7 @@
 #pragma GCC diagnostic ignored "-Wformat"
+#ifndef __clang__  // GCC's own group; clang-tidy does not know it
 #pragma GCC diagnostic ignored "-Wformat-overflow"
+#endif
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
 #include <gtest/gtest.h>
 
