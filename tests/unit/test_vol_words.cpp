@@ -27,6 +27,7 @@ struct Args {
     std::vector<char*> argv;
 };
 
+// The error's word points into the words, which end with this call.
 bool parse(const std::string& line, Request* r, WordError* e) {
     Args a(line);
     return vol::parse_words((int)a.argv.size(), a.argv.data(), r, e);
@@ -78,7 +79,7 @@ TEST(VolWords, TheSettingsInAnyCaseAndOrder) {
     for (const Case& c : cases) {
         Request r;
         WordError e{};
-        ASSERT_TRUE(parse(c.line, &r, &e)) << c.line << ": " << e.word;
+        ASSERT_TRUE(parse(c.line, &r, &e)) << c.line;
         EXPECT_EQ(r.given, c.given) << c.line;
         EXPECT_EQ(r.left[c.setting], c.left) << c.line;
         if (vol::kSettings[c.setting].kind != vol::Kind::Choice) {
@@ -155,9 +156,10 @@ TEST(VolWords, EveryRefusalNamesTheWordAndWhatIsAllowed) {
 
 // A bad word anywhere refuses the whole line, however good the rest is.
 TEST(VolWords, ABadWordAfterGoodOnesRefusesTheLine) {
+    Args a("RESET MASTER=1 VOC=2 MIC=9");  // the error points into its words
     Request r;
     WordError e{};
-    EXPECT_FALSE(parse("RESET MASTER=1 VOC=2 MIC=9", &r, &e));
+    EXPECT_FALSE(vol::parse_words((int)a.argv.size(), a.argv.data(), &r, &e));
     EXPECT_STREQ(e.word, "MIC=9");
     EXPECT_EQ(e.fault, Fault::BadValue);
 }
