@@ -8,9 +8,10 @@ SECTIONS
   .text : {
     KEEP(*(.text.startup_entry))
     *(.text .text.*)
-    *(.transient .transient.*)
+    *(.transient.text .transient.text.*)
   }
-  .rodata : { *(.rodata .rodata.*) }
+  /* What a resident program gives back (runtime/transient.h) is kept here. */
+  .rodata : { *(.rodata .rodata.*) *(.transient.rodata .transient.rodata.*) }
   .data : { *(.data .data.*) }
   _image_end = .;
   .bss (NOLOAD) : {

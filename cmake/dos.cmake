@@ -22,19 +22,50 @@ function(add_dos_objects name)
   set_target_properties(${name} PROPERTIES TAM_DOS_TARGET ON)
 endfunction()
 
+# The objects of DOS object libraries; a library with the TAM_DOS_PARTS
+# property (the runtime, dosrt) stands for its parts.
+function(dos_objects_of out)
+  set(objs)
+  foreach(lib ${ARGN})
+    get_target_property(parts ${lib} TAM_DOS_PARTS)
+    if(NOT parts)
+      set(parts ${lib})
+    endif()
+    foreach(part ${parts})
+      list(APPEND objs $<TARGET_OBJECTS:${part}>)
+    endforeach()
+  endforeach()
+  set(${out} ${objs} PARENT_SCOPE)
+endfunction()
+
+# add_dos_startup_library(<name> SOURCES <...> OBJECTS <object libs...>)
+# A resident program's start-up code as a static library of its own: every
+# section of it is renamed .transient.<name> once it is built, which the
+# program's linker script gathers into the part given back on going resident
+# (mixer/tam_mix.ld), whatever the objects' paths or names.
+function(add_dos_startup_library name)
+  cmake_parse_arguments(P "" "" "SOURCES;OBJECTS" ${ARGN})
+  dos_objects_of(objs ${P_OBJECTS})
+  add_library(${name} STATIC ${P_SOURCES} ${objs})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}> $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE TAM_DOS=1)
+  set_target_properties(${name} PROPERTIES TAM_DOS_TARGET ON)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND objcopy --prefix-alloc-sections=.transient $<TARGET_FILE:${name}>
+    VERBATIM)
+endfunction()
+
 # add_dos_program(<target> <OUTPUT BASENAME> SOURCES <...> OBJECTS <object libs...>
-#                 [LINKER_SCRIPT <file>])
+#                 [STARTUP <start-up library>] [LINKER_SCRIPT <file>])
 # Builds ${DOS_OUT_DIR}/<BASENAME>.elf and the flat <BASENAME>.COM beside it,
 # laid out by cmake/com.ld unless another script is given.
 function(add_dos_program target)
-  cmake_parse_arguments(P "" "OUTPUT;LINKER_SCRIPT" "SOURCES;OBJECTS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT;LINKER_SCRIPT;STARTUP" "SOURCES;OBJECTS" ${ARGN})
   if(NOT P_LINKER_SCRIPT)
     set(P_LINKER_SCRIPT ${DOS_LINKER_SCRIPT})
   endif()
-  set(objs)
-  foreach(lib ${P_OBJECTS})
-    list(APPEND objs $<TARGET_OBJECTS:${lib}>)
-  endforeach()
+  dos_objects_of(objs ${P_OBJECTS})
   add_executable(${target} ${P_SOURCES} ${objs})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}> $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -49,6 +80,9 @@ function(add_dos_program target)
   target_link_options(${target} PRIVATE
     -m16 -nostdlib -nostartfiles -static -Wl,-m,elf_i386 -Wl,-T,${P_LINKER_SCRIPT}
     -Wl,--gc-sections -Wl,-Map,${DOS_OUT_DIR}/${P_OUTPUT}.map -Wl,--no-warn-rwx-segments -Wl,--build-id=none -Wl,-z,noexecstack)
+  if(P_STARTUP)
+    target_link_libraries(${target} PRIVATE ${P_STARTUP})
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:${target}> ${DOS_OUT_DIR}/${P_OUTPUT}.COM
     BYPRODUCTS ${DOS_OUT_DIR}/${P_OUTPUT}.COM

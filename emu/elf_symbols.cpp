@@ -59,6 +59,13 @@ std::optional<std::uint32_t> ElfSymbols::value(const std::string& name) const {
     return it->second.value;
 }
 
+std::vector<std::string> ElfSymbols::names() const {
+    std::vector<std::string> out;
+    out.reserve(symbols_.size());
+    for (const auto& [name, sym] : symbols_) out.push_back(name);
+    return out;
+}
+
 std::optional<std::uint32_t> ElfSymbols::size(const std::string& name) const {
     auto it = symbols_.find(name);
     if (it == symbols_.end()) return std::nullopt;

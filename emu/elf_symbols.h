@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace emu {
 
@@ -16,6 +17,8 @@ class ElfSymbols {
     std::optional<std::uint32_t> value(const std::string& name) const;
     std::optional<std::uint32_t> size(const std::string& name) const;
     std::size_t count() const { return symbols_.size(); }
+    // Every name, in order.
+    std::vector<std::string> names() const;
 
   private:
     struct Sym {

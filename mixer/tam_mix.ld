@@ -14,8 +14,10 @@
  * zero-initialised variables are zeros in the file: the start-up writes them
  * and the hooks read them while it runs. Nothing is moved at start.
  *
- * The transient objects are listed twice below: left out of the resident
- * sections, then gathered into .transient. */
+ * What is transient is named by its sections: the start-up library
+ * (tam_mix_startup, mixer/CMakeLists.txt) has every section renamed
+ * .transient.*, and so has each routine marked RT_TRANSIENT and crt0.S's
+ * start-up code. No object is named here. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -23,24 +25,12 @@ SECTIONS
 {
   . = 0x100;
   .entry : { KEEP(*(.text.startup_entry)) }
-  .text : {
-    EXCLUDE_FILE(*/resident/main.cpp.o */resident/options.cpp.o */resident/uninstall_command.cpp.o
-                   */dosrt.dir/crt0.S.o */dosrt.dir/start.cpp.o */dosrt.dir/args.cpp.o
-                   */dosrt.dir/format.cpp.o */dosrt.dir/heap.cpp.o */dosrt.dir/resume.S.o) *(.text .text.*)
-  }
-  .rodata : {
-    EXCLUDE_FILE(*/resident/main.cpp.o */resident/options.cpp.o */resident/uninstall_command.cpp.o
-                   */dosrt.dir/crt0.S.o */dosrt.dir/start.cpp.o */dosrt.dir/args.cpp.o
-                   */dosrt.dir/format.cpp.o */dosrt.dir/heap.cpp.o */dosrt.dir/resume.S.o) *(.rodata .rodata.*)
-  }
+  .text : { *(.text .text.*) }
+  .rodata : { *(.rodata .rodata.*) }
   .data : {
-    EXCLUDE_FILE(*/resident/main.cpp.o */resident/options.cpp.o */resident/uninstall_command.cpp.o
-                   */dosrt.dir/crt0.S.o */dosrt.dir/start.cpp.o */dosrt.dir/args.cpp.o
-                   */dosrt.dir/format.cpp.o */dosrt.dir/heap.cpp.o */dosrt.dir/resume.S.o) *(.data .data.*)
+    *(.data .data.*)
     /* Zeros in the file: the start-up part lies where a BSS would be. */
-    EXCLUDE_FILE(*/resident/main.cpp.o */resident/options.cpp.o */resident/uninstall_command.cpp.o
-                   */dosrt.dir/crt0.S.o */dosrt.dir/start.cpp.o */dosrt.dir/args.cpp.o
-                   */dosrt.dir/format.cpp.o */dosrt.dir/heap.cpp.o */dosrt.dir/resume.S.o) *(.bss .bss.*)
+    *(.bss .bss.*)
     *(COMMON)
   }
   . = ALIGN(16);
@@ -50,15 +40,14 @@ SECTIONS
    * crt0.S). All of it is given back when the program goes resident. */
   .transient : {
     _transient_start = .;
-    *(.transient .transient.*)
-    *(.text .text.*)
-    *(.rodata .rodata.*)
-    *(.data .data.*)
+    *(.transient.text .transient.text.*)
+    *(.transient.rodata .transient.rodata.*)
+    *(.transient.data .transient.data.*)
   }
   _transient_size = SIZEOF(.transient);
   .transient_bss (NOLOAD) : {
     _bss_start = .;
-    *(.bss .bss.*)
+    *(.transient.bss .transient.bss.*)
     _bss_end = .;
   }
   _transient_end = .;

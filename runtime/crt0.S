@@ -28,13 +28,14 @@ _start:
         int     $0x21
 
         /* The message, '$'-terminated for DOS function 09h; a program may
-         * give its own. */
-        .section .rodata.rt_no_memory_text,"a",@progbits
+         * give its own. It and the processor check are used only at start:
+         * their sections say so (.transient, runtime/transient.h). */
+        .section .transient.rodata.rt_no_memory_text,"a",@progbits
         .weak   rt_no_memory_text
 rt_no_memory_text:
         .ascii  "Not enough memory for this program.\r\n$"
 
-        .section .text.rt_check_cpu,"ax",@progbits
+        .section .transient.text.rt_check_cpu,"ax",@progbits
 rt_check_cpu:
         /* 8086/8088: flag bits 12-15 always read as 1. */
         pushf

@@ -82,9 +82,12 @@ Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
         }
         execute(c, line);
     }));
-    // Ctrl-C: a program is ended; at the prompt the line is only dropped.
+    // Ctrl-C: a program is ended; at the prompt the line is only dropped,
+    // and a running batch file asks whether to stop.
     int23_entry_ = m.add_entry([this](ServiceCall& sc) {
-        sc.set_carry(dos_.current_psp() != psp_);
+        const bool program = dos_.current_psp() != psp_;
+        if (!program) break_seen_ = true;
+        sc.set_carry(program);
         return Step::done();
     });
     int24_entry_ = m.add_entry(dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
@@ -104,6 +107,7 @@ void Shell::reset() {
     echo_ = true;
     errorlevel_ = 0;
     batch_.clear();
+    break_seen_ = false;
     const DosOptions& o = m_.options().dos;
     dos::McbChain& mem = dos_.memory();
     std::uint16_t error = 0, largest = 0;
@@ -158,6 +162,21 @@ void Shell::next_command(DosCall& c) {
         // that starts itself runs on in virtual time, not only on the host.
         c.wait_until(m_.now() + kBatchLineTime);
         if (batch_.empty()) break;  // a program ended it meanwhile (INT 2Eh)
+        // Ctrl-C or Ctrl-Break typed meanwhile (DOS's input status call
+        // finds it and calls INT 23h), or one that ended the last program.
+        if (!break_seen_) {
+            Regs s = c.regs();
+            s.ah = 0x0B;
+            dos_call(c, s);
+        }
+        if (break_seen_) {
+            break_seen_ = false;
+            if (ask_terminate_batch(c)) {
+                batch_.clear();
+                echo_ = true;
+                break;
+            }
+        }
         std::string raw;
         BatchLine got = read_batch_line(batch_.back(), raw);
         if (got != BatchLine::Line) {
@@ -373,7 +392,33 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
     }
     Regs q = c.regs();
     q.ah = 0x4D;
-    errorlevel_ = dos_call(c, q).al;
+    const Regs ended = dos_call(c, q);
+    errorlevel_ = ended.al;
+    if (ended.ah == std::uint8_t(dos::ExitKind::CtrlC)) break_seen_ = true;
+}
+
+// Y or N (either case); other keys are passed over, and Ctrl-C or
+// Ctrl-Break asks again.
+bool Shell::ask_terminate_batch(DosCall& c) {
+    print(c, "Terminate batch job (Y/N)? ");
+    for (;;) {
+        Regs r = c.regs();
+        r.ah = 0x07;  // no echo, no Ctrl-C check
+        std::uint8_t ch = dos_call(c, r).al;
+        if (ch == 0x00) {
+            dos_call(c, r);  // an extended key's scan code
+            continue;
+        }
+        if (ch == 0x03) {
+            print(c, "^C\r\nTerminate batch job (Y/N)? ");
+            continue;
+        }
+        ch = std::uint8_t(std::toupper(ch));
+        if (ch == 'Y' || ch == 'N') {
+            print(c, std::string(1, char(ch)) + "\r\n");
+            return ch == 'Y';
+        }
+    }
 }
 
 bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::string& tail) {
@@ -391,6 +436,7 @@ bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::stri
     // A batch file started from a batch file takes its place.
     batch_.clear();
     batch_.push_back(std::move(b));
+    break_seen_ = false;  // a Ctrl-C at the prompt was for the prompt
     return true;
 }
 

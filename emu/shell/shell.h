@@ -73,6 +73,8 @@ class Shell : public Component {
     void restore_output(dos::DosCall& c, int saved);
     void run_external(dos::DosCall& c, const std::string& name, const std::string& tail);
     bool start_batch(dos::DosCall& c, const std::string& dos_path, const std::string& tail);
+    // "Terminate batch job (Y/N)?": true for Y.
+    bool ask_terminate_batch(dos::DosCall& c);
 
     // Internal commands (shell_commands.cpp).
     void cmd_echo(dos::DosCall& c, const std::string& args);
@@ -104,6 +106,7 @@ class Shell : public Component {
     bool booted_ = false;
     bool echo_ = true;
     int errorlevel_ = 0;
+    bool break_seen_ = false;  // Ctrl-C reached the shell's INT 23h, or ended a program
     std::uint64_t prompts_ = 0;
     std::vector<Batch> batch_;  // the running batch file (at most one level)
 };

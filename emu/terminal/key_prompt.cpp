@@ -46,6 +46,12 @@ std::string last_characters(const std::string& s, std::size_t n) {
 
 }  // namespace
 
+std::string utf8_of(std::uint32_t ch) {
+    std::string s;
+    append_utf8(s, ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF) ? ch : 0xFFFD);
+    return s;
+}
+
 std::string fit_columns(const std::string& text, std::size_t columns) {
     std::string out;
     std::size_t n = 0;
@@ -100,10 +106,8 @@ KeyPrompt::Outcome KeyPrompt::take(const TerminalKey& key, bool alt) {
             one = " ";
         else if (key.ch < 0x20)
             one = std::string("^") + char(key.ch + 0x40);
-        else if (key.ch <= 0x10FFFF && (key.ch < 0xD800 || key.ch > 0xDFFF))
-            append_utf8(one, key.ch);
         else
-            append_utf8(one, 0xFFFD);
+            one = utf8_of(key.ch);
         typed_.push_back(one);
     }
     return out;

@@ -4,6 +4,7 @@
 // typed slowly as two keys). Ctrl-] a second time quits the emulator; Esc
 // goes back to the PC.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class KeyPrompt {
     // Each character as typed and shown: UTF-8, a control character as ^A.
     std::vector<std::string> typed_;
 };
+
+// One character as UTF-8.
+std::string utf8_of(std::uint32_t ch);
 
 // `text` (UTF-8) cut or filled with blanks to `columns` characters.
 std::string fit_columns(const std::string& text, std::size_t columns);

@@ -354,6 +354,12 @@ void Session::take_key(const TerminalKey& key, bool alt) {
     Translation t = translate(key, alt);
     switch (t.action) {
     case Translation::Action::Ignore:
+        // A character the PC's keyboard has no key for (é, €) reaches
+        // nothing; say so rather than lose it without a word.
+        if (!key.function && key.ch >= 0x80) {
+            message_ = "no PC key types \"" + utf8_of(key.ch) + "\" (nothing was pressed)";
+            message_until_ = wall_ms() + kMessageMs;
+        }
         break;
     case Translation::Action::Prompt:
         prompt_.open();

@@ -83,6 +83,57 @@ TEST(ShellBatch, AStepThatRunsAnEndlessBatchFileFailsWithAClearMessage) {
         << out;
 }
 
+// Ctrl-C or Ctrl-Break in a running batch file: DOS asks, Y ends the batch
+// file, N goes on with its next line; a program that Ctrl-C ended asks the
+// same.
+TEST(ShellBatch, CtrlCAndCtrlBreakAskWhetherToTerminateTheBatchJob) {
+    for (const char* key : {"Ctrl+C", "Ctrl+Break"}) {
+        SCOPED_TRACE(key);
+        emu::TestPC pc;
+        pc.write_file("SELF2.BAT", "@SELF2\r\n");
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        const std::uint64_t prompts = pc.prompts();
+        pc.type("SELF2");
+        pc.press("Enter", 200);
+        pc.press(key, 100);
+        ASSERT_TRUE(pc.wait_for_text("Terminate batch job (Y/N)? ", -1, 1000)) << pc.screen_text();
+        pc.press("X", 100);
+        EXPECT_FALSE(pc.at_prompt_since(prompts));
+        pc.press("N", 200);
+        EXPECT_FALSE(pc.at_prompt_since(prompts)) << pc.screen_text();  // on with the next line
+        const std::size_t asked = pc.transcript().size();
+        pc.press(key, 100);
+        ASSERT_TRUE(
+            pc.run_until([&] { return pc.transcript().find("(Y/N)? ", asked) != std::string::npos; }, 1000));
+        pc.press("Shift+Y", 0);
+        ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); }, 1000)) << pc.screen_text();
+        const std::string out = pc.transcript();
+        EXPECT_NE(out.find("^C\r\nTerminate batch job (Y/N)? N\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("^C\r\nTerminate batch job (Y/N)? Y\r\n"), std::string::npos) << out;
+    }
+}
+
+TEST(ShellBatch, AProgramEndedByCtrlCAsksWhetherToTerminateTheBatchJob) {
+    for (const char* answer : {"N", "Y"}) {
+        SCOPED_TRACE(answer);
+        emu::TestPC pc;
+        // W.COM: a key through function 01h (which Ctrl-C breaks), then exit.
+        pc.write_file("W.COM", std::string("\xB4\x01\xCD\x21\xB8\x00\x4C\xCD\x21", 9));
+        pc.write_file("B.BAT", "@W\r\n@echo after\r\n");
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        const std::uint64_t prompts = pc.prompts();
+        const std::size_t from = pc.transcript().size();
+        pc.type("B");
+        pc.press("Enter", 200);
+        pc.press("Ctrl+C", 100);
+        ASSERT_TRUE(pc.wait_for_text("Terminate batch job (Y/N)? ", -1, 1000)) << pc.screen_text();
+        pc.press(answer, 0);
+        ASSERT_TRUE(pc.run_until([&] { return pc.at_prompt_since(prompts); }, 2000)) << pc.screen_text();
+        const std::string out = pc.transcript().substr(from);
+        EXPECT_EQ(out.find("after\r\n") != std::string::npos, std::string(answer) == "N") << out;
+    }
+}
+
 // A batch file far larger than memory: only the line at hand is read.
 TEST(ShellBatch, AHugeBatchFileIsReadALineAtATime) {
     emu::TestPC pc;

@@ -320,6 +320,11 @@ TEST(TerminalSession, ANameNoKeyHasIsSaidAsTypedAcrossAWideTerminalAndPressesNot
         return status_line(s).find("no key is named \"\u00e91\"; names: Esc") != std::string::npos &&
                status_line(s).find("tam-emu --help lists all |") != std::string::npos;
     })) << t.screen().text();
+    // Typed at the PC, a character no key types is said too.
+    t.send("\xe2\x82\xac");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return status_line(s).find("no PC key types \"\u20ac\" (nothing was pressed)") != std::string::npos;
+    })) << t.screen().text();
     t.send("ECHO done\r");
     ASSERT_TRUE(t.wait_for_text("C:\\>ECHO done")) << t.screen().text();
     EXPECT_EQ(t.screen().text().find("C:\\>1"), std::string::npos) << t.screen().text();
