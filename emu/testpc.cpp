@@ -119,8 +119,21 @@ std::optional<std::string> TestPC::read_file(const std::string& dos_name) const 
 
 bool TestPC::boot(int limit_ms) {
     machine_->reset();
-    std::uint64_t p = prompts();
-    return run_until([&] { return prompts() > p; }, limit_ms);
+    const std::uint64_t p = prompts();
+    const Time start = machine_->now();
+    for (;;) {
+        const std::uint64_t lines = shell_->batch_lines();
+        if (!run_until([&] { return prompts() > p || shell_->batch_lines() != lines; }, limit_ms))
+            return false;
+        if (prompts() > p) return true;
+        if (machine_->now() - start >= kBootMost) return false;
+    }
+}
+
+std::string TestPC::boot_report() const {
+    const shell::Shell::BatchPlace at = shell_->batch_place();
+    if (at.dos_path.empty()) return {};
+    return at.dos_path + " was on its line " + std::to_string(at.line) + " (\"" + at.text + "\")";
 }
 
 std::uint64_t TestPC::prompts() const { return shell_->prompts(); }

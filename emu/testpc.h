@@ -53,7 +53,14 @@ class TestPC {
     // ---- running -----------------------------------------------------------
     // Power on and run until the command interpreter shows its first prompt
     // (or `limit_ms` of virtual time passed).
+    // A start-up file (AUTOEXEC.BAT) runs to its end however long it is:
+    // the limit holds from each of its lines to the next (up to
+    // kBootMost in all).
     bool boot(int limit_ms = 5000);
+    static constexpr Time kBootMost = 120 * kSecond;
+    // Why the last boot did not reach the prompt, in words: the start-up
+    // file's line it was on, else empty.
+    std::string boot_report() const;
     // Type `line` and Enter at the prompt, then run until the prompt is back.
     bool run(const std::string& line, int limit_ms = 20000);
     // Let virtual time pass.

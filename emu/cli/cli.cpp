@@ -97,6 +97,11 @@ OptionRegistrar o_drive({"--drive-c", "DIR",
                              c.options.dos.drive_c = v;
                              return true;
                          }});
+OptionRegistrar o_no_autoexec({"--no-autoexec", "", "start without running C:\\AUTOEXEC.BAT",
+                               [](Config& c, const std::string&) {
+                                   c.options.dos.run_autoexec = false;
+                                   return true;
+                               }});
 OptionRegistrar o_dos({"--dos", "VERSION", "DOS version to emulate: " + dos_version_list(),
                        [](Config& c, const std::string& v) {
                            // "3.1" is 3.10 and "5" is 5.00, as DOS versions are written.

@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
     if (own_drive) remove_on_signal(pc.drive_c());
     int status = 0;
     if (!pc.boot()) {
-        std::cerr << "tam-emu: the machine did not reach the prompt\n";
+        const std::string where = pc.boot_report();
+        std::cerr << "tam-emu: the machine did not reach the prompt" << (where.empty() ? "" : ": " + where)
+                  << "\n";
         if (pc.machine().faulted()) std::cerr << pc.fault_report();
         status = 1;
     } else {

@@ -449,7 +449,7 @@ Shell::BatchLine Shell::read_batch_line(Batch& b, std::string& line) {
     if (fd < 0) return BatchLine::Missing;
     std::uint64_t taken = 0;
     bool done = false;
-    std::vector<char> buf(64 * 1024);
+    std::vector<char> buf(4096);
     while (!done) {
         ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(b.offset + taken));
         if (n <= 0) break;
@@ -469,7 +469,15 @@ Shell::BatchLine Shell::read_batch_line(Batch& b, std::string& line) {
     b.offset += taken;
     if (taken == 0) return BatchLine::End;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++b.line;
+    b.text = line;
+    ++batch_lines_;
     return BatchLine::Line;
+}
+
+Shell::BatchPlace Shell::batch_place() const {
+    if (batch_.empty()) return {};
+    return {batch_.back().dos_path, batch_.back().line, batch_.back().text};
 }
 
 // ---- working through DOS -------------------------------------------------------------

@@ -47,6 +47,17 @@ class Shell : public Component {
     // How often the prompt was shown to wait for a line (kept across
     // reboots): the test API waits for it to move.
     std::uint64_t prompts() const { return prompts_; }
+    // Lines read from batch files since power-on: a start-up file that
+    // reads on is not stuck, however long it is.
+    std::uint64_t batch_lines() const { return batch_lines_; }
+    // The running batch file, the number of the line last read from it (1
+    // for the first) and that line; an empty path when none runs.
+    struct BatchPlace {
+        std::string dos_path;
+        std::uint64_t line = 0;
+        std::string text;
+    };
+    BatchPlace batch_place() const;
 
   private:
     // A running batch file is read a line at a time from where the last
@@ -56,6 +67,8 @@ class Shell : public Component {
         std::string dos_path;
         std::uint64_t offset = 0;
         std::vector<std::string> params;  // %0 .. %9
+        std::uint64_t line = 0;           // lines read so far
+        std::string text;                 // the last of them
     };
     enum class BatchLine { Line, End, Missing };
     BatchLine read_batch_line(Batch& b, std::string& line);
@@ -108,6 +121,7 @@ class Shell : public Component {
     int errorlevel_ = 0;
     bool break_seen_ = false;  // Ctrl-C reached the shell's INT 23h, or ended a program
     std::uint64_t prompts_ = 0;
+    std::uint64_t batch_lines_ = 0;
     std::vector<Batch> batch_;  // the running batch file (at most one level)
 };
 

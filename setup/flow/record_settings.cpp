@@ -4,6 +4,8 @@
 #include "setup/flow/screens.h"
 #include "setup/startup_file/autoexec.h"
 #include "setup/startup_file/env_line.h"
+#include "setup/startup_file/later_setting.h"
+#include "setup/startup_file/shown_line.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "runtime/string.h"
 #include "setup/startup_file/dos_file.h"
 #include "setup/startup_file/env_line.h"
+#include "setup/startup_file/save_names.h"
 #include "setup/startup_file/text_mode.h"
 
 namespace {

@@ -37,17 +37,10 @@ Element element_at(const char* p) {
     return Element{Kind::Ordinary, *p, 1};
 }
 
-template <class Chars>
-uint32_t line_length(Chars s) {
-    uint32_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 // `allow_anchor` is false for the rest of a pattern after "*": a "^" there
 // is an ordinary character.
 template <class Chars>
-MatchResult match(Chars line, const char* pattern, bool allow_anchor) {
+MatchResult match(Chars line, uint32_t len, const char* pattern, bool allow_anchor) {
     const MatchResult none{false, 0, 0};
     if (*pattern == 0) return MatchResult{true, 0, 0};
 
@@ -58,7 +51,6 @@ MatchResult match(Chars line, const char* pattern, bool allow_anchor) {
         if (*pattern == 0) return none;
     }
 
-    const uint32_t len = line_length(line);
     uint32_t pos = 0;    // text position
     bool begun = false;  // has the current attempt begun?
     uint32_t start = 0;  // where it began
@@ -112,7 +104,7 @@ MatchResult match(Chars line, const char* pattern, bool allow_anchor) {
                 // Nothing follows: the stretch runs to the end of the line.
                 pos = len;
             } else {
-                MatchResult sub = match(line + pos, p + 1, false);
+                MatchResult sub = match(line + pos, len - pos, p + 1, false);
                 if (sub.found) {
                     if (!begun) start = element_start;
                     return MatchResult{true, start, pos + sub.start + sub.length - start};
@@ -144,6 +136,12 @@ MatchResult match(Chars line, const char* pattern, bool allow_anchor) {
 
 }  // namespace
 
-MatchResult find_pattern(const char* line, const char* pattern) { return match(line, pattern, true); }
+MatchResult find_pattern(const char* line, const char* pattern) {
+    uint32_t len = 0;
+    while (line[len]) ++len;
+    return match(line, len, pattern, true);
+}
 
-MatchResult find_pattern(FarChars line, const char* pattern) { return match(line, pattern, true); }
+MatchResult find_pattern(FarChars line, uint32_t length, const char* pattern) {
+    return match(line, length, pattern, true);
+}

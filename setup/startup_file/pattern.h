@@ -22,7 +22,8 @@ struct MatchResult {
     uint32_t length;  // number of characters matched
 };
 
-// `line` is one zero-terminated line (without its line end), in our own
-// memory or in a far block (the start-up text).
+// `line` is one line without its line end: zero-terminated in our own
+// memory, or the `length` bytes from a place in a far block (a line of the
+// start-up text, which is only read).
 MatchResult find_pattern(const char* line, const char* pattern);
-MatchResult find_pattern(FarChars line, const char* pattern);
+MatchResult find_pattern(FarChars line, uint32_t length, const char* pattern);

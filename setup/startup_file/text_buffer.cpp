@@ -47,20 +47,21 @@ uint32_t end_of_line(const TextBuffer& buffer, uint32_t from) {
     }
 }
 
-// The value position in one matching line (zero-terminated), or false when
+// The value position in one matching line of `length` bytes, or false when
 // the line does not count.
-bool value_position(FarChars line, const char* pattern, const char* second, uint32_t* position) {
-    MatchResult m = find_pattern(line, pattern);
+bool value_position(FarChars line, uint32_t length, const char* pattern, const char* second,
+                    uint32_t* position) {
+    MatchResult m = find_pattern(line, length, pattern);
     if (!m.found) return false;
     uint32_t p = m.start + m.length;
-    while (line[p] == ' ') ++p;
-    if (line[p] == 0) {
+    while (p < length && line[p] == ' ') ++p;
+    if (p == length) {
         // Only spaces follow: keep one of them before the value.
         while (p > 0 && line[p - 1] == ' ') --p;
-        if (line[p] == ' ') ++p;
+        if (p < length && line[p] == ' ') ++p;
     }
     if (second) {
-        MatchResult m2 = find_pattern(line + p, second);
+        MatchResult m2 = find_pattern(line + p, length - p, second);
         if (!m2.found) return false;
         p += m2.start;
     }
@@ -111,12 +112,8 @@ int set_line_value(TextBuffer& buffer, const char* pattern, const char* second, 
     uint32_t line = 0;
     while (line < buffer.length) {
         uint32_t end = end_of_line(buffer, line);
-        // Cut the line out for the matcher and put its end back afterwards.
-        const char terminator = text_at(buffer, end);
-        far_block_put(buffer.block, end, 0);
         uint32_t p = 0;
-        const bool counts = value_position(FarChars{&buffer.block, line}, pattern, second, &p);
-        far_block_put(buffer.block, end, terminator);
+        const bool counts = value_position(FarChars{&buffer.block, line}, end - line, pattern, second, &p);
 
         if (counts) {
             counted = true;

@@ -7,6 +7,9 @@ add_dos_program(set_screens OUTPUT SETSCR
           ${CMAKE_SOURCE_DIR}/setup/startup_file/autoexec.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/dos_file.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/env_line.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/later_setting.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/save_names.cpp
+          ${CMAKE_SOURCE_DIR}/setup/startup_file/shown_line.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/pattern.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/text_buffer.cpp
           ${CMAKE_SOURCE_DIR}/setup/startup_file/text_mode.cpp

@@ -134,6 +134,54 @@ TEST(ShellBatch, AProgramEndedByCtrlCAsksWhetherToTerminateTheBatchJob) {
     }
 }
 
+// A start-up file as long as TAM-SET edits (65,532 bytes) of short lines:
+// the boot runs it to its end.
+TEST(ShellBatch, ALongStartUpFileRunsToItsEndAtBoot) {
+    emu::TestPC pc;
+    std::string text = "@ECHO OFF\r\n";
+    const std::string last = "ECHO start-up done\r\n";
+    while (text.size() + 5 + last.size() <= 65532) text += "REM\r\n";
+    text += last;
+    text.resize(65532, ' ');
+    pc.write_file("AUTOEXEC.BAT", text);
+    ASSERT_TRUE(pc.boot()) << pc.boot_report() << pc.fault_report();
+    EXPECT_NE(pc.transcript().find("start-up done\r\n"), std::string::npos);
+}
+
+std::string tam_emu(const std::string& args) {
+    std::string out;
+    FILE* p = popen((std::string(TAM_EMU_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    return out + "\nstatus " + std::to_string(WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+}
+
+// A start-up file that never ends: the boot says on which line it stopped,
+// and --no-autoexec starts without it.
+TEST(ShellBatch, AStartUpFileThatNeverEndsIsNamedWithItsLineAndCanBeLeftOut) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("emu_shell_autoexec_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // W.COM waits for a key.
+    std::ofstream(dir / "W.COM", std::ios::binary) << std::string("\xB4\x08\xCD\x21\xB8\x00\x4C\xCD\x21", 9);
+    std::ofstream(dir / "AUTOEXEC.BAT", std::ios::binary) << "@ECHO OFF\r\nECHO first\r\nW\r\nECHO last\r\n";
+    const std::string drive = " --drive-c " + dir.string();
+    std::string out = tam_emu(drive + " --screen");
+    EXPECT_NE(
+        out.find(
+            "tam-emu: the machine did not reach the prompt: C:\\AUTOEXEC.BAT was on its line 3 (\"W\")\n"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+    out = tam_emu(drive + " --no-autoexec --screen");
+    EXPECT_NE(out.find("status 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("first"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
 // A batch file far larger than memory: only the line at hand is read.
 TEST(ShellBatch, AHugeBatchFileIsReadALineAtATime) {
     emu::TestPC pc;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "setup/startup_file/pattern.h"
 
 namespace {
@@ -12,13 +15,22 @@ struct Case {
     uint16_t length;
 };
 
-void expect_case(const Case& c) {
-    MatchResult m = find_pattern(c.line, c.pattern);
-    ASSERT_EQ(c.found, m.found) << "pattern [" << c.pattern << "] line [" << c.line << "]";
+void expect_result(const Case& c, MatchResult m, const char* how) {
+    ASSERT_EQ(c.found, m.found) << how << " pattern [" << c.pattern << "] line [" << c.line << "]";
     if (c.found) {
-        EXPECT_EQ(c.start, m.start) << "pattern [" << c.pattern << "] line [" << c.line << "]";
-        EXPECT_EQ(c.length, m.length) << "pattern [" << c.pattern << "] line [" << c.line << "]";
+        EXPECT_EQ(c.start, m.start) << how << " pattern [" << c.pattern << "] line [" << c.line << "]";
+        EXPECT_EQ(c.length, m.length) << how << " pattern [" << c.pattern << "] line [" << c.line << "]";
     }
+}
+
+// Each case as a zero-terminated line, and as a line of a far text that
+// goes on after it with text that would match more: the scan of the far
+// text keeps to the length it is given.
+void expect_case(const Case& c) {
+    expect_result(c, find_pattern(c.line, c.pattern), "zero-terminated");
+    std::string text = "x\n" + std::string(c.line) + "ab b TAMBREL= a\n~$";
+    FarBlock block{text.data(), (uint32_t)text.size() + 1};
+    expect_result(c, find_pattern(FarChars{&block, 2}, (uint32_t)std::strlen(c.line), c.pattern), "bounded");
 }
 
 // The line the setup program looks for, and the small language's corners.

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "setup/startup_file/env_line.h"
+#include "setup/startup_file/later_setting.h"
+#include "setup/startup_file/save_names.h"
+#include "setup/startup_file/shown_line.h"
 #include "setup/startup_file/text_mode.h"
 
 namespace {
