@@ -28,13 +28,17 @@ constexpr std::uint64_t kIdlePolls = 4;
 // back. A loop that works longer between its polls is doing something, and
 // its time passes at the rate it runs.
 constexpr std::uint64_t kIdleWork = 192;
+// The CPU library's page, and how far around SS:SP a waiting guest's calls
+// and interrupt frames store.
+constexpr std::uint32_t kPageMask = 0xFFF;
+constexpr std::uint32_t kStackReach = 512;
 }  // namespace
 
 struct Machine::Impl {
     Machine& m;
     uc_engine* uc = nullptr;
-    uc_hook h_block = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_rom_top = 0, h_low = 0, h_high = 0,
-            h_count = 0, h_rom_write = 0, h_rom_read = 0;
+    uc_hook h_block = 0, h_translated = 0, h_intr = 0, h_in = 0, h_out = 0, h_rom = 0, h_rom_top = 0,
+            h_low = 0, h_high = 0, h_count = 0, h_rom_write = 0, h_rom_read = 0;
     bool have_count_hook = false;
 
     // Virtual time: blocks * ns_per_block + time skipped while idle.
@@ -42,6 +46,7 @@ struct Machine::Impl {
     std::uint64_t stop_at = kNever;
     Time idle = 0;
     Time ns_per_block = 250;
+    Time forget_after = 0;  // virtual time from which forget_stack_code drops code again
 
     // Idle polling: runs of the ROM's empty-poll block.
     std::uint64_t poll_site = kNever;   // linear address of that block
@@ -50,6 +55,7 @@ struct Machine::Impl {
     std::uint64_t quiet_polls = 0;      // empty polls in a row, each soon after the last look
     bool idle_poll = false;             // the last slice only polled: skip to the next event
     std::array<bool (*)(const Regs&), 256> input_reads{};  // by interrupt (see set_input_reads)
+    std::array<Machine::QuickHandler, 256> quick{};        // by interrupt (see set_quick_answer)
 
     std::map<std::pair<Time, EventId>, std::function<void()>> events;
     std::unordered_map<EventId, Time> event_time;
@@ -62,7 +68,9 @@ struct Machine::Impl {
     bool pending_reboot = false;
     std::uint64_t wrap_end = 0;  // linear end of CS the next slice must stop at (0: none)
     std::vector<std::pair<std::uint32_t, std::uint8_t>> rom_undo;  // ROM bytes a guest write replaced
-    bool watch_rom_loads = false;                                  // the guest has stored into the ROM
+    bool over_end = false;  // the block about to run was translated over the end of its segment
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> forget;  // translations to drop when the slice ends
+    bool watch_rom_loads = false;                                 // the guest has stored into the ROM
 
     explicit Impl(Machine& mm) : m(mm) {}
 
@@ -79,6 +87,23 @@ struct Machine::Impl {
         if (blocks - last_look > kIdleWork) quiet_polls = 0;
         last_look = blocks;
     }
+    // A guest store to a page that holds translated code walks every block
+    // translated there, and a waiting guest stores to its stack page again
+    // and again: what was translated there once (a program's first code next
+    // to a resident program's stack) and does not run while it waits is
+    // dropped when time skips, at most once a virtual second.
+    void forget_stack_code(Time t) {
+        if (t < forget_after) return;
+        forget_after = t + kSecond;
+        std::uint16_t ss = 0, sp = 0;
+        uc_reg_read(uc, UC_X86_REG_SS, &ss);
+        uc_reg_read(uc, UC_X86_REG_SP, &sp);
+        const std::uint32_t at = linear(ss, sp);
+        const std::uint32_t from = (at > kStackReach ? at - kStackReach : 0) & ~kPageMask;
+        const std::uint32_t to =
+            std::min<std::uint32_t>((at + kStackReach + kPageMask) & ~kPageMask, kMemorySize);
+        m.invalidate_code(from, to);
+    }
     // The guest found the keyboard empty: true when it is waiting for a key.
     bool empty_poll() {
         bool soon = blocks - last_look <= kIdleWork;
@@ -88,41 +113,15 @@ struct Machine::Impl {
     }
 
     // -- hooks --
+    // The block hook runs about once every three guest instructions: the
+    // common case is a leaf without a frame, and the rest is tail-called.
     static void on_block(uc_engine* uc, std::uint64_t addr, std::uint32_t size, void* user) {
         auto* I = static_cast<Impl*>(user);
-        // Real mode: IP wraps at the end of the code segment. The CPU here
-        // would run on at the next linear address, so a block that starts
-        // past the end is stopped (the run goes on at CS:IP mod 64 KiB), and
-        // one that runs over the end is stopped and run again up to it.
-        // The end of a segment lies on a 16-byte boundary, so only a block
-        // that reaches one or starts on one can be at or past it; reading CS
-        // for every block would cost short loops two thirds of their speed.
-        if ((addr & 15) == 0 || (addr & 15) + size >= 16) {
-            std::uint16_t cs = 0;
-            uc_reg_read(uc, UC_X86_REG_CS, &cs);
-            std::uint64_t off = addr - linear(cs, 0);
-            if (off + size > 0x10000) {
-                if (off < 0x10000) {
-                    std::uint64_t end = linear(cs, 0) + 0x10000ull;
-                    if (I->wrap_end == end) {
-                        // Cut at the end and still over it: one instruction
-                        // straddles the end of the segment.
-                        I->m.raise_fault(Fault::Kind::BadJump, "an instruction at " +
-                                                                   farstr({std::uint16_t(off), cs}) +
-                                                                   " runs over the end of its segment");
-                        uc_emu_stop(uc);
-                        return;
-                    }
-                    I->wrap_end = end;
-                }
-                ++I->blocks;
-                I->block_stop = true;
-                I->stop_block_end = addr;
-                I->stop_block = addr;
-                uc_emu_stop(uc);
-                return;
-            }
-        }
+        if (addr == I->poll_site || addr == I->irq_window) return watched_block(uc, addr, size, I);
+        if (++I->blocks >= I->stop_at) return stop_after(uc, addr, size, I);
+    }
+    [[gnu::noinline]] static void watched_block(uc_engine* uc, std::uint64_t addr, std::uint32_t size,
+                                                Impl* I) {
         // Enough empty polls in a row, with little else between them and
         // no interrupt due: end the slice here and let virtual time move on.
         if (addr == I->poll_site && I->empty_poll() && I->m.pic_->pending_vector() < 0) {
@@ -133,14 +132,46 @@ struct Machine::Impl {
         // BIOS has them enabled, when one is due.
         if (addr == I->irq_window && I->m.pic_->pending_vector() >= 0)
             I->stop_at = std::min(I->stop_at, I->blocks + 1);
-        if (++I->blocks >= I->stop_at) {
-            // This block still runs; the CPU stops at its end (or, should
-            // the request not take, at the end of a later block).
-            I->block_stop = true;
-            I->stop_block_end = addr + size;
-            I->stop_block = addr;
-            uc_emu_stop(uc);
+        if (++I->blocks >= I->stop_at) stop_after(uc, addr, size, I);
+    }
+    // The CPU stops before this block runs (see run_slice).
+    [[gnu::noinline]] static void stop_after(uc_engine* uc, std::uint64_t addr, std::uint32_t size, Impl* I) {
+        I->block_stop = true;
+        I->stop_block_end = I->over_end ? addr : addr + size;
+        I->over_end = false;
+        I->stop_block = addr;
+        uc_emu_stop(uc);
+    }
+    // Real mode: IP wraps at the end of the code segment. The CPU here
+    // would run on at the next linear address, so a block that starts past
+    // the end is stopped before it runs (the run goes on at CS:IP mod
+    // 64 KiB), and one that runs over the end is stopped and translated
+    // again up to it. A block is translated for one code segment base, so
+    // this is decided once, when it is translated (the CPU library reports
+    // that just before the block first runs); such a block is forgotten
+    // when the slice ends, so it is never run from the cache.
+    static void on_translated(uc_engine* uc, uc_tb* tb, uc_tb*, void* user) {
+        auto* I = static_cast<Impl*>(user);
+        std::uint16_t cs = 0;
+        uc_reg_read(uc, UC_X86_REG_CS, &cs);
+        const std::uint64_t base = linear(cs, 0), off = tb->pc - base;
+        if (off + tb->size <= 0x10000) return;
+        I->forget.emplace_back(std::uint32_t(tb->pc), std::uint32_t(tb->pc + tb->size));
+        if (off < 0x10000) {
+            const std::uint64_t end = base + 0x10000;
+            if (I->wrap_end == end) {
+                // Cut at the end and still over it: one instruction
+                // straddles the end of the segment.
+                I->m.raise_fault(Fault::Kind::BadJump, "an instruction at " +
+                                                           farstr({std::uint16_t(off), cs}) +
+                                                           " runs over the end of its segment");
+                uc_emu_stop(uc);
+                return;
+            }
+            I->wrap_end = end;
         }
+        I->over_end = true;
+        I->stop_at = std::min(I->stop_at, I->blocks + 1);
     }
     static std::uint32_t on_in(uc_engine*, std::uint32_t port, int size, void* user) {
         static_cast<Impl*>(user)->disturbed();
@@ -228,13 +259,36 @@ struct Machine::Impl {
     // is what the handler gets as its return address either way.
     void software_interrupt(std::uint8_t intno) {
         Regs r;
-        int ids[] = {UC_X86_REG_EAX, UC_X86_REG_ESP, UC_X86_REG_EFLAGS};
-        void* p32[] = {&r.eax, &r.esp, &r.eflags};
-        uc_reg_read_batch(uc, ids, p32, 3);
-        int sids[] = {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_IP};
-        void* p16[] = {&r.cs, &r.ss, &r.ip};
-        uc_reg_read_batch(uc, sids, p16, 3);
+        int ids[] = {UC_X86_REG_EAX, UC_X86_REG_ESP, UC_X86_REG_EFLAGS,
+                     UC_X86_REG_CS,  UC_X86_REG_SS,  UC_X86_REG_IP};
+        void* ps[] = {&r.eax, &r.esp, &r.eflags, &r.cs, &r.ss, &r.ip};
+        uc_reg_read_batch(uc, ids, ps, 6);
+        if (quick[intno] && answer_quickly(intno, r)) return;
         enter_interrupt(intno, r, false);
+    }
+
+    // An INT whose vector still points at its service's ROM entry, answered
+    // here without running guest code (see Machine::set_quick_answer).
+    bool answer_quickly(std::uint8_t intno, const Regs& r) {
+        if ((r.flags & kFlagTrap) || m.vector(intno) != m.services_->service_entry(intno)) return false;
+        std::uint16_t ax = r.ax, flags = r.flags;
+        const Machine::QuickAnswer a = quick[intno](m, ax, flags);
+        if (!a.answered) return false;
+        m.record_interrupt(intno, false, {r.ip, r.cs}, r.ax);
+        if (ax != r.ax) {
+            std::uint32_t eax = (r.eax & 0xFFFF0000u) | ax;
+            uc_reg_write(uc, UC_X86_REG_EAX, &eax);
+        }
+        if (flags != r.flags) {
+            std::uint32_t fl = (r.eflags & 0xFFFF0000u) | flags;
+            uc_reg_write(uc, UC_X86_REG_EFLAGS, &fl);
+        }
+        blocks += a.blocks;
+        if (a.empty_poll && poll_site != kNever && empty_poll() && m.pic_->pending_vector() < 0) {
+            idle_poll = true;
+            stop_at = std::min(stop_at, blocks + 1);
+        }
+        return true;
     }
 
     // Real-mode interrupt entry: push FLAGS, CS, IP; clear IF and TF; jump
@@ -284,6 +338,19 @@ Machine::Machine(const MachineOptions& options)
     // The A20 line is off, as a PC starts: the 64 KiB above 1 MiB are the
     // first 64 KiB again.
     uc_mem_map_ptr(I.uc, rom_end, kMemorySize - rom_end, UC_PROT_ALL, mem_);
+    // The CPU library reports a newly translated block only once some block
+    // has led on to another: two such blocks run first, before any hook.
+    {
+        const std::uint8_t prime[] = {0xEB, 0x00, 0xF4};  // JMP $+2; HLT
+        std::uint16_t cs = 0;
+        std::memcpy(mem_ + 0x500, prime, sizeof prime);
+        uc_reg_write(I.uc, UC_X86_REG_CS, &cs);
+        uc_emu_start(I.uc, 0x500, 0xFFFFFFFF, 0, 0);
+        std::memset(mem_ + 0x500, 0, sizeof prime);
+        invalidate_code(0x500, 0x500 + sizeof prime);
+    }
+    uc_hook_add(I.uc, &I.h_translated, UC_HOOK_EDGE_GENERATED, reinterpret_cast<void*>(&Impl::on_translated),
+                &I, 1, 0);
     uc_hook_add(I.uc, &I.h_rom_write, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(&Impl::on_rom_write),
                 &I, 1, 0);
     uc_hook_add(I.uc, &I.h_block, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Impl::on_block), &I, 1, 0);
@@ -426,6 +493,8 @@ FarPtr Machine::host_stub(std::uint8_t intno) const { return services_->host_stu
 void Machine::set_input_reads(std::uint8_t intno, bool (*reads)(const Regs&)) {
     impl_->input_reads[intno] = reads;
 }
+
+void Machine::set_quick_answer(std::uint8_t intno, QuickHandler answer) { impl_->quick[intno] = answer; }
 
 void Machine::service_called(std::uint8_t intno, const Regs& r) {
     Impl& I = *impl_;
@@ -694,6 +763,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
             I.disturbed();
             Time next = I.events.empty() ? deadline : std::min(deadline, I.events.begin()->first.first);
             if (next > t && pic_->pending_vector() < 0) {
+                I.forget_stack_code(t);
                 I.idle += next - t;
                 continue;
             }
@@ -744,6 +814,9 @@ bool Machine::run_slice(Time t, Time deadline) {
         I.wrap_end = 0;
     }
     uc_err e = uc_emu_start(I.uc, begin, until, 0, 0);
+    for (auto [from, to] : I.forget) invalidate_code(from, to);
+    I.forget.clear();
+    I.over_end = false;
     I.undo_rom_writes();
     I.start_watching_rom_loads();
     I.stop_at = kNever;

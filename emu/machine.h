@@ -184,6 +184,19 @@ class Machine {
     // the clock. Between such reads a waiting guest runs little code of its
     // own; any other service call is work, and its polls count afresh.
     void set_input_reads(std::uint8_t intno, bool (*reads)(const Regs&));
+    // A service may answer its commonest calls as an INT instruction makes
+    // them, without running the ROM code its vector leads to, while the
+    // vector still points there (a hooked vector runs the hook; a far call
+    // of the vector runs the ROM code). `answer` gets AX and FLAGS as the
+    // caller has them, changes them as that code would, and says what it
+    // did: virtual time moves on by the blocks that code takes.
+    struct QuickAnswer {
+        bool answered = false;
+        std::uint16_t blocks = 0;  // blocks the ROM code takes for this call
+        bool empty_poll = false;   // the keyboard was empty (see set_idle_poll)
+    };
+    using QuickHandler = QuickAnswer (*)(Machine&, std::uint16_t& ax, std::uint16_t& flags);
+    void set_quick_answer(std::uint8_t intno, QuickHandler answer);
     // A service entry not tied to a vector, at a fresh ROM address (e.g. an
     // entry point a driver hands out). The guest must reach it with an
     // INT-style frame (FLAGS, CS, IP) on the stack: INT through a vector

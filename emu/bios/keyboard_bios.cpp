@@ -248,6 +248,36 @@ void KeyboardBios::install_int16_code() {
     m_.rom().write(origin, bytes.data(), bytes.size());
     m_.set_service_front(0x16, origin);
     m_.set_idle_poll(c.at(kEmpty), c.at(kWindow));
+    m_.set_quick_answer(0x16, &KeyboardBios::quick_int16);
+}
+
+// The same three calls through an INT instruction, answered in the CPU's
+// interrupt hook as the code above answers them, with the blocks each of
+// its paths takes. Declined where that code would let an interrupt in.
+Machine::QuickAnswer KeyboardBios::quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags) {
+    const std::uint8_t ah = std::uint8_t(ax >> 8);
+    KeyboardBios& kb = m.bios_keyboard();
+    if (ah == 0x02) {
+        ax = std::uint16_t((ax & 0xFF00) | kb.shift_state());
+        return {true, 4, false};
+    }
+    if (ah != 0x01 && ah != 0x11) return {};
+    std::optional<std::uint16_t> key = kb.peek();
+    if (!key) {
+        if (m.pic().pending_vector() >= 0) return {};
+        flags |= kFlagZero;
+        return {true, std::uint16_t(ah == 0x01 ? 6 : 7), true};
+    }
+    flags &= std::uint16_t(~kFlagZero);
+    if (ah == 0x11) {
+        ax = *key;
+        return {true, 5, false};
+    }
+    ax = compatible_key(*key);
+    // A grey key's word takes one block more: E0h/2Fh, or xxE0h.
+    const std::uint8_t scan = std::uint8_t(*key >> 8), ch = std::uint8_t(*key);
+    const bool longer = scan == 0xE0 ? ch == 0x2F : ch == 0xE0;
+    return {true, std::uint16_t(longer ? 6 : 5), false};
 }
 
 void KeyboardBios::reset() {

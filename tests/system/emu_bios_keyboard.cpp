@@ -336,3 +336,88 @@ TEST(BiosKeyboard, TimeSkipsOnlyWhileAProgramDoesNothingButLookAtItsInput) {
             EXPECT_EQ(seen, real) << b.what << ": time passes at the rate the program runs";
     }
 }
+
+// INT 16h 01h, 11h and 02h through an INT instruction are answered without
+// running the BIOS's code; a far call of the vector runs that code. Both give
+// the caller the same registers and flags and take the same virtual time.
+struct QuickCase {
+    const char* what;
+    std::uint8_t fn;
+    std::optional<std::uint16_t> key;  // in the buffer
+    bool interrupts;                   // the caller's IF
+};
+
+struct Answer {
+    std::uint16_t ax;
+    bool zero;
+    emu::Time took;
+    std::uint64_t in_rom;  // instructions run in the ROM
+};
+
+// [0] through INT 16h, [1] through PUSHF; CALL FAR [0000:0058h].
+std::vector<Answer> answers(const QuickCase& q) {
+    emu::MachineOptions o;
+    o.skip_idle_polling = false;
+    GuestRun g(o);
+    std::vector<emu::Time> at;
+    std::vector<std::uint64_t> rom;
+    g.m.set_service(0xF2, [&](emu::ServiceCall&) {
+        at.push_back(g.m.now());
+        rom.push_back(g.m.instructions_counted());
+        return emu::Step::done();
+    });
+    g.m.count_instructions(emu::linear(emu::kRomSegment, 0), 0x100000);
+    Asm a(0x100);
+    a.mov(AX, 0).mov_sreg(ES, AX);
+    a.db({std::uint8_t(q.interrupts ? 0xFB : 0xFA)});
+    a.int_(0xF2).mov(AX, 0x5A5A).mov8(AH, q.fn).int_(0x16).int_(0xF0).int_(0xF2);
+    a.mov(AX, 0x5A5A).mov8(AH, q.fn).pushf().db({0x26, 0xFF, 0x1E, 0x58, 0x00}).int_(0xF0).int_(0xF2);
+    a.sti().int_(0xF1);
+    g.start(a);
+    if (q.key) g.m.bios_keyboard().store(*q.key);
+    EXPECT_TRUE(g.run()) << q.what;
+    std::vector<Answer> out;
+    for (std::size_t i = 0; i < g.reports.size() && i + 1 < at.size(); ++i)
+        out.push_back({g.reports[i].ax, g.reports[i].zero(), at[i + 1] - at[i], rom[i + 1] - rom[i]});
+    return out;
+}
+
+TEST(BiosKeyboard, AnINTPollAnswersAsTheBiosCodeDoes) {
+    const std::vector<QuickCase> cases = {
+        {"01h, empty", 0x01, std::nullopt, true},
+        {"01h, empty, interrupts disabled", 0x01, std::nullopt, false},
+        {"01h, a", 0x01, 0x1E61, true},
+        {"01h, grey Enter", 0x01, 0xE00D, true},
+        {"01h, grey /", 0x01, 0xE02F, true},
+        {"01h, grey Up", 0x01, 0x48E0, true},
+        {"01h, Alt+1", 0x01, 0x7800, false},
+        {"11h, empty", 0x11, std::nullopt, true},
+        {"11h, empty, interrupts disabled", 0x11, std::nullopt, false},
+        {"11h, grey Up", 0x11, 0x48E0, true},
+        {"02h", 0x02, std::nullopt, true},
+    };
+    for (const QuickCase& q : cases) {
+        std::vector<Answer> a = answers(q);
+        ASSERT_EQ(a.size(), 2u) << q.what;
+        EXPECT_EQ(a[0].ax, a[1].ax) << q.what;
+        EXPECT_EQ(a[0].zero, a[1].zero) << q.what;
+        EXPECT_EQ(a[0].zero, q.fn != 0x02 && !q.key) << q.what;
+        EXPECT_EQ(a[0].took, a[1].took) << q.what;
+        EXPECT_LT(a[0].in_rom, a[1].in_rom) << q.what << ": the INT ran no BIOS code";
+    }
+}
+
+TEST(BiosKeyboard, AProgramHookingINT16hSeesEveryPoll) {
+    // The hook counts in DI and goes on to the BIOS.
+    GuestRun g;
+    const emu::FarPtr bios = g.m.vector(0x16);
+    Asm a(0x100);
+    a.jmp("start").label("hook").inc(DI).jmp_far(bios.seg, bios.off);
+    a.label("start").set_vector(0x16, "hook", GuestRun::kSeg).mov(DI, 0).mov(SI, 10);
+    a.label("poll").mov8(AH, 0x01).int_(0x16).mov8(AH, 0x02).int_(0x16).dec(SI).jnz("poll");
+    a.int_(0xF0).int_(0xF1);
+    g.start(a);
+    ASSERT_TRUE(g.run(2 * emu::kSecond));
+    ASSERT_EQ(g.reports.size(), 1u);
+    EXPECT_EQ(g.reports[0].di, 20);
+}
