@@ -20,7 +20,7 @@ if [ ! -f "$db" ]; then
   echo "tidy: $db missing: configure $build first" >&2
   exit 1
 fi
-host="$build/tidy"
+host="$(cd "$build" && pwd)/tidy"
 mkdir -p "$host"
 cmake -DIN="$db" -DOUT="$host/compile_commands.json" -P scripts/host_compile_commands.cmake
 out="$host/tidy.log"
@@ -29,22 +29,51 @@ mkdir -p "$host/logs"
 # Every check on the emulator and the host builds of the programs' code. The
 # tests and the benchmarks take the bugprone checks only: the analyzer spends
 # most of its time there in GoogleTest's macros and found nothing in them.
-# One pool of jobs over all files, the largest first, so that no processor
-# waits at the end of one group for the next.
 files=$(sed -n 's/^ *"file" *: *"\(.*\)",*$/\1/p' "$host/compile_commands.json" | sort -u)
 if [ -z "$files" ]; then
   echo "tidy: no host files in $host/compile_commands.json" >&2
   exit 1
 fi
-files=$(ls -S $files)
+# The tests and the benchmarks go to clang-tidy in batches (see
+# tidy_batches.cmake): one parse of GoogleTest's headers serves many files.
+# A batch with any finding has its files checked again one by one, and
+# those runs say what is found where.
+batched='/(tests|bench)/'
+cmake -DIN="$host/compile_commands.json" -DOUT="$host/batches" -DPATTERN="$batched" -DJOBS="$jobs" \
+  -P scripts/tidy_batches.cmake
+single=$(printf '%s\n' $files | grep -v -E "$batched" || true)
+batches=$(cut -d' ' -f1 "$host/batches/batches.txt")
 status=0
 export tidy host
-printf '%s\n' $files | xargs -d '\n' -P "$jobs" -I{} bash -c '
-  f=$1
-  case $f in */tests/* | */bench/*) checks=-clang-analyzer-* ;; *) checks= ;; esac
-  "$tidy" -p "$host" -quiet ${checks:+-checks=$checks} "$f" >"$host/logs/$(echo "$f" | tr / _).log" 2>&1
-' _ {} || status=1
-cat "$host"/logs/*.log >"$out"
+# One pool of jobs, the batches and then the largest files first, so that no
+# processor waits at the end.
+run() {
+  xargs -d '\n' -P "$jobs" -I{} bash -c '
+    f=$1
+    case $f in */tests/* | */bench/* | "$host"/batches/*) checks=-clang-analyzer-* ;; *) checks= ;; esac
+    case $f in
+      "$host"/batches/*)
+        "$tidy" -p "$host/batches" --config-file=.clang-tidy -quiet ${checks:+-checks=$checks} "$f" \
+          >"$f.log" 2>&1 || touch "$f.found" ;;
+      *) "$tidy" -p "$host" -quiet ${checks:+-checks=$checks} "$f" >"$host/logs/$(echo "$f" | tr / _).log" 2>&1 ;;
+    esac
+  ' _ {}
+}
+rm -f "$host"/batches/*.found
+{
+  printf '%s\n' $batches
+  [ -z "$single" ] || ls -S $single
+} | run || status=1
+# The files of a batch with findings, one by one.
+again=""
+for b in $batches; do
+  [ -e "$b.found" ] && again="$again $(grep -F "$b " "$host/batches/batches.txt" | cut -d' ' -f2-)"
+done
+if [ -n "$again" ]; then
+  echo "tidy: findings in a batch: checking its files one by one"
+  ls -S $again | run || status=1
+fi
+cat "$host"/logs/*.log >"$out" 2>/dev/null || : >"$out"
 if [ $status -ne 0 ]; then
   grep -E '(warning|error):' "$out" | sort -u || true
   echo "tidy: findings above (whole output in $out)"
