@@ -214,16 +214,21 @@ Cell TestPC::cell(int row, int col) const {
     return machine_->video().cell(row, col, machine_->video().active_page());
 }
 
+// Tests poll the screen between slices, and the sanitizer build runs this
+// unoptimised: the page is looked up once a row, the text is sized at once.
 std::string TestPC::row_text(int row) const {
-    std::string s;
-    int cols = machine_->video().columns();
-    for (int c = 0; c < cols; ++c) s += char(cell(row, c).ch);
+    const VideoBios& v = machine_->video();
+    const int cols = v.columns();
+    const int page = v.active_page();
+    std::string s(std::size_t(cols), ' ');
+    for (int c = 0; c < cols; ++c) s[std::size_t(c)] = char(v.cell(row, c, page).ch);
     return s;
 }
 
 std::string TestPC::screen_text() const {
+    const int rows = machine_->video().rows();
     std::string s;
-    int rows = machine_->video().rows();
+    s.reserve(std::size_t(rows) * std::size_t(machine_->video().columns() + 1));
     for (int r = 0; r < rows; ++r) {
         if (r) s += '\n';
         s += row_text(r);
