@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the host code (emulator, native and system tests, benchmarks) with
+# Builds the host code (emulator, native and system tests) with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
 # The DOS programs are built as always; the sanitizers are for the host.
 #
