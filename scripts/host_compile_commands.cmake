@@ -1,7 +1,6 @@
 # Writes OUT, a compile_commands.json holding only the host entries of IN
 # (those without -m16): the DOS objects are compiled for 16-bit real mode
-# and are not for the host's analysis tools. Headers GCC precompiles are
-# left out too.
+# and are not for the host's analysis tools.
 #   cmake -DIN=build/compile_commands.json -DOUT=dir/compile_commands.json -P this
 file(READ "${IN}" db)
 string(JSON count LENGTH "${db}")
@@ -14,10 +13,7 @@ foreach(i RANGE 0 ${last})
   if(no_command)
     string(JSON command GET "${entry}" arguments)
   endif()
-  if(NOT command MATCHES "-m16" AND NOT command MATCHES "cmake_pch\\.hxx\\.cxx$")
-    # A header precompiled by GCC is not for clang: the file includes what
-    # it needs itself.
-    string(REGEX REPLACE " -Winvalid-pch -include [^ ]*cmake_pch\\.hxx" "" entry "${entry}")
+  if(NOT command MATCHES "-m16")
     string(APPEND out "${sep}\n${entry}")
     set(sep ",")
   endif()

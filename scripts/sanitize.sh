@@ -11,7 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-san}"
 jobs="${JOBS:-$(nproc)}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAM_SANITIZE=ON -DTAM_WERROR=ON >/dev/null
+# The system tests compiled in batches, one for each job: the checks are
+# the same, the common headers are compiled once a batch (the main build
+# still compiles every file on its own).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAM_SANITIZE=ON -DTAM_WERROR=ON -DTAM_TEST_BATCHES="$jobs" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 logs="$(cd "$build" && pwd)/sanitizer-logs"

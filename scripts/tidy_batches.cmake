@@ -4,14 +4,13 @@
 # checks once for all its files. Files compiled alike (the same command) go
 # into the same batches, at most JOBS batches of each kind.
 #
-# A batch is a source file that includes the headers of its files and then
-# each file in a namespace of its own (their file-local names would clash)
-# and between diagnostic push and pop (a file's pragmas stay its own).
+# A batch is written as the sanitizer build's are (cmake/batch_source.cmake).
 #
 #   cmake -DIN=host/compile_commands.json -DOUT=dir -DPATTERN=regex -DJOBS=n -P this
 #
 # Writes OUT/compile_commands.json for the batches, OUT/batch-*.cpp, and
 # OUT/batches.txt: one line per batch, its path then its files'.
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/batch_source.cmake")
 file(READ "${IN}" db)
 string(JSON count LENGTH "${db}")
 math(EXPR last "${count} - 1")
@@ -74,33 +73,7 @@ if(nkeys GREATER 0)
     endforeach()
     foreach(b RANGE 0 ${b})
       set(batch "${OUT}/batch-${k}-${b}.cpp")
-      set(head "// clang-tidy's batch of ${k}/${b}: written by scripts/tidy_batches.cmake.\n")
-      set(body "")
-      set(seen "")
-      set(m 0)
-      foreach(src ${members_${k}_${b}})
-        get_filename_component(srcdir "${src}" DIRECTORY)
-        file(STRINGS "${src}" includes REGEX "^#include ")
-        foreach(line ${includes})
-          # A header named relative to the file's folder is named by its path.
-          if(line MATCHES "^#include \"([^\"]+)\"")
-            set(name "${CMAKE_MATCH_1}")
-            if(EXISTS "${srcdir}/${name}")
-              set(line "#include \"${srcdir}/${name}\"")
-            endif()
-          endif()
-          list(FIND seen "${line}" found)
-          if(found EQUAL -1)
-            list(APPEND seen "${line}")
-            string(APPEND head "${line}\n")
-          endif()
-        endforeach()
-        math(EXPR m "${m} + 1")
-        string(APPEND body "#pragma clang diagnostic push\nnamespace tidy_file_${m} {\n"
-               "#include \"${src}\"  // NOLINT(bugprone-suspicious-include)\n"
-               "}  // namespace tidy_file_${m}\n#pragma clang diagnostic pop\n")
-      endforeach()
-      file(WRITE "${batch}" "${head}${body}")
+      tam_write_batch("${batch}" ${members_${k}_${b}})
       string(REPLACE "@SOURCE@" "${batch}" c "${command}")
       string(REPLACE "@OBJECT@" "${batch}.o" c "${c}")
       string(JSON e SET "{}" directory "\"${dir}\"")
