@@ -21,7 +21,7 @@
 #include "emu/cli/cli.h"
 #include "emu/cp437.h"
 #include "emu/devices/keyboard_controller.h"
-#include "emu/devices/mouse_driver.h"
+#include "emu/drivers/mouse_driver.h"
 #include "emu/devices/sound_card.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
