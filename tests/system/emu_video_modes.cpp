@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/testpc.h"
 
 namespace {
