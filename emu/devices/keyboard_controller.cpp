@@ -34,7 +34,7 @@ void KeyboardController::send(const std::vector<std::uint8_t>& bytes) {
 // to carry it.
 void KeyboardController::try_deliver() {
     if (queue_.empty() || full_) return;
-    IrqWires& irq = machine_.irq_wires();
+    IrqWires& irq = wires_;
     if (irq.in_service(kLine)) return;
     // A request still waiting to be taken holds the next byte back, unless
     // the line is masked and the program polls the controller instead.

@@ -12,10 +12,11 @@
 namespace emu {
 
 class Machine;
+class IrqWires;
 
 class KeyboardController : public Device {
   public:
-    explicit KeyboardController(Machine& m) : machine_(m) {}
+    KeyboardController(Machine& m, IrqWires& wires) : machine_(m), wires_(wires) {}
 
     // Queue raw scan code bytes as the keyboard would send them.
     void send(const std::vector<std::uint8_t>& bytes);
@@ -34,6 +35,7 @@ class KeyboardController : public Device {
     void try_deliver();
     void deliver_later();
     Machine& machine_;
+    IrqWires& wires_;
     std::deque<std::uint8_t> queue_;
     std::uint8_t data_ = 0;
     bool full_ = false;
