@@ -37,7 +37,7 @@ void KeyboardController::try_deliver() {
     data_ = queue_.front();
     queue_.pop_front();
     full_ = true;
-    machine_.irq_wires().pulse(kLine);
+    wires_.pulse(kLine);
 }
 
 void KeyboardController::deliver_later() {

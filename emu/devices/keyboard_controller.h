@@ -18,13 +18,14 @@
 namespace emu {
 
 class Machine;
+class IrqWires;
 
 class KeyboardController : public Device {
   public:
     // A byte on the keyboard's serial line (11 bits at its clock).
     static constexpr Time kByteTime = 1 * kMillisecond;
 
-    explicit KeyboardController(Machine& m) : machine_(m) {}
+    KeyboardController(Machine& m, IrqWires& wires) : machine_(m), wires_(wires) {}
 
     // Queue raw scan code bytes as the keyboard would send them. The first
     // reaches the output buffer now when the line is free.
@@ -44,6 +45,7 @@ class KeyboardController : public Device {
     void try_deliver();
     void deliver_later();
     Machine& machine_;
+    IrqWires& wires_;
     std::deque<std::uint8_t> queue_;
     std::uint8_t data_ = 0;
     bool full_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/bios/keyboard_bios.h"
+#include "emu/devices/pic.h"
 #include "emu/key_names.h"
 #include "emu_machine_asm.h"
 
@@ -291,7 +292,7 @@ TEST_P(ControllerReads, TheNextByteComesAByteTimeAfterARead) {
     EXPECT_GE(read_at[2] - last_new, emu::KeyboardController::kByteTime) << rc.what;
     EXPECT_LT(read_at[2] - last_new, emu::KeyboardController::kByteTime + 5 * emu::kMicrosecond) << rc.what;
     if (rc.line == LineState::InService) {
-        EXPECT_EQ(g.m.pic().in_service(0) & 0x02, 0x02) << rc.what;
+        EXPECT_EQ(g.m.component<emu::Pic>().in_service(0) & 0x02, 0x02) << rc.what;
     }
 }
 
