@@ -22,13 +22,14 @@
 #include "emu/bios/video.h"
 #include "emu/devices/crt.h"
 #include "emu/devices/dma_ports.h"
+#include "emu/devices/irq_wires.h"
 #include "emu/devices/keyboard_controller.h"
-#include "emu/devices/mouse_driver.h"
 #include "emu/devices/noise_source.h"
 #include "emu/devices/pic.h"
 #include "emu/devices/pit.h"
 #include "emu/devices/sound_card.h"
 #include "emu/dos/dos.h"
+#include "emu/drivers/mouse_driver.h"
 #include "emu/machine.h"
 #include "emu/shell/shell.h"
 #include "emu/video/graphics_bios.h"
@@ -40,12 +41,14 @@ void Machine::assemble() {
     const MachineOptions& o = options_;
 
     // 1. Core devices.
-    pic_ = add_device(std::make_unique<Pic>(*this));
-    ports_.map(0x20, 2, pic_);
-    ports_.map(0xA0, 2, pic_);
-    pit_ = add_device(std::make_unique<Pit>(*this));
+    Pic* pic = add_device(std::make_unique<Pic>(*this));
+    ports_.map(0x20, 2, pic);
+    ports_.map(0xA0, 2, pic);
+    intc_ = pic;
+    IrqWires* wires = add_component(std::make_unique<IrqWires>(*this, *pic));
+    pit_ = add_device(std::make_unique<Pit>(*this, *wires));
     ports_.map(0x40, 4, pit_);
-    kbc_ = add_device(std::make_unique<KeyboardController>(*this));
+    kbc_ = add_device(std::make_unique<KeyboardController>(*this, *wires));
     ports_.map(0x60, 2, kbc_);
     ports_.map(0x64, 1, kbc_);
     crt_ = add_device(std::make_unique<Crt>(*this));
@@ -61,12 +64,11 @@ void Machine::assemble() {
     ports_.map(0x00, 16, dma);
     ports_.map(0x80, 16, dma);
     if (o.card.present) {
-        SoundCard* card =
-            add_device(std::make_unique<SoundCard>(*this, o.card, irq_wires_, dma->controller()));
+        SoundCard* card = add_device(std::make_unique<SoundCard>(*this, o.card, *wires, dma->controller()));
         ports_.map(o.card.base, 16, card);
     }
     if (o.card.noise_irq >= 0)
-        add_device(std::make_unique<NoiseSource>(*this, irq_wires_, o.card.noise_irq, o.card.noise_period));
+        add_device(std::make_unique<NoiseSource>(*this, *wires, o.card.noise_irq, o.card.noise_period));
     VgaDac* dac = nullptr;
     if (!o.video.mono) {
         dac = add_device(std::make_unique<VgaDac>());

@@ -124,13 +124,13 @@ struct Machine::Impl {
                                                 Impl* I) {
         // Enough empty polls in a row, with little else between them and
         // no interrupt due: end the slice here and let virtual time move on.
-        if (addr == I->poll_site && I->empty_poll() && I->m.pic_->pending_vector() < 0) {
+        if (addr == I->poll_site && I->empty_poll() && I->m.intc_->pending_vector() < 0) {
             I->idle_poll = true;
             I->stop_at = std::min(I->stop_at, I->blocks + 1);
         }
         // Interrupts are delivered between slices: end this one where the
         // BIOS has them enabled, when one is due.
-        if (addr == I->irq_window && I->m.pic_->pending_vector() >= 0)
+        if (addr == I->irq_window && I->m.intc_->pending_vector() >= 0)
             I->stop_at = std::min(I->stop_at, I->blocks + 1);
         if (++I->blocks >= I->stop_at) stop_after(uc, addr, size, I);
     }
@@ -284,7 +284,7 @@ struct Machine::Impl {
             uc_reg_write(uc, UC_X86_REG_EFLAGS, &fl);
         }
         blocks += a.blocks;
-        if (a.empty_poll && poll_site != kNever && empty_poll() && m.pic_->pending_vector() < 0) {
+        if (a.empty_poll && poll_site != kNever && empty_poll() && m.intc_->pending_vector() < 0) {
             idle_poll = true;
             stop_at = std::min(stop_at, blocks + 1);
         }
@@ -676,7 +676,6 @@ void Machine::reset_state() {
     r.esp = 0x7C00;
     r.eflags = 0x0002;
     set_regs(r);
-    irq_wires_.reset();
     for (auto& p : components_) p->reset();
 }
 
@@ -704,7 +703,7 @@ void Machine::request_reboot() {
 bool Machine::deliver_interrupt() {
     Regs r = regs();
     if (!(r.flags & kFlagInterrupt)) return false;
-    int vec = pic_->acknowledge();
+    int vec = intc_->acknowledge();
     if (vec < 0) return false;
     // STI; HLT: the interrupt cannot come between the two (STI holds it for
     // one instruction), so it wakes the HLT and returns after it.
@@ -761,7 +760,7 @@ bool Machine::run_until(const std::function<bool()>& done, Time limit) {
             I.idle_poll = false;
             I.disturbed();
             Time next = I.events.empty() ? deadline : std::min(deadline, I.events.begin()->first.first);
-            if (next > t && pic_->pending_vector() < 0) {
+            if (next > t && intc_->pending_vector() < 0) {
                 I.forget_stack_code(t);
                 I.idle += next - t;
                 continue;
@@ -795,7 +794,7 @@ bool Machine::run_slice(Time t, Time deadline) {
     Regs r = regs();
     // A request held back only by IF: look again soon, so it comes in
     // right after the guest's STI or IRET.
-    if (!(r.flags & kFlagInterrupt) && pic_->pending_vector() >= 0) n = std::min<std::uint64_t>(n, 16);
+    if (!(r.flags & kFlagInterrupt) && intc_->pending_vector() >= 0) n = std::min<std::uint64_t>(n, 16);
     if (options_.block_budget) n = std::min<std::uint64_t>(n, options_.block_budget - I.blocks);
     if (n == 0) n = 1;
     I.stop_at = I.blocks + n;
@@ -849,7 +848,7 @@ bool Machine::run_slice(Time t, Time deadline) {
     if (!fault_ && a > 0 && mem_[a - 1] == 0xF4 && (!I.block_stop || a == I.stop_block_end)) halted_ = true;
     // An interrupt due is something else going on: the guest takes it
     // first, and its polls count afresh.
-    if (I.idle_poll && (halted_ || fault_ || pic_->pending_vector() >= 0)) {
+    if (I.idle_poll && (halted_ || fault_ || intc_->pending_vector() >= 0)) {
         I.idle_poll = false;
         I.disturbed();
     }

@@ -26,8 +26,7 @@
 #include <vector>
 
 #include "emu/device.h"
-#include "emu/devices/irq_wires.h"
-#include "emu/devices/pic.h"
+#include "emu/interrupt_controller.h"
 #include "emu/options.h"
 #include "emu/regs.h"
 #include "emu/rom.h"
@@ -119,9 +118,9 @@ class Machine {
     // What the machine is made of is assembled in one place,
     // emu/assemble.cpp; these reach the core of it.
     PortMap& ports() { return ports_; }
-    IrqWires& irq_wires() { return irq_wires_; }
-    Pic& pic() { return *pic_; }
-    const Pic& pic() const { return *pic_; }
+    // All the machine knows of the interrupt controllers (the devices
+    // themselves are components like the others).
+    const InterruptController& interrupts() const { return *intc_; }
     Pit& pit() { return *pit_; }
     KeyboardController& keyboard() { return *kbc_; }
     Crt& crt() { return *crt_; }
@@ -287,10 +286,9 @@ class Machine {
     PortMap ports_;
     Rom rom_;
     std::unique_ptr<ServiceEngine> services_;
-    IrqWires irq_wires_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Device*> devices_;
-    Pic* pic_ = nullptr;
+    InterruptController* intc_ = nullptr;
     Pit* pit_ = nullptr;
     KeyboardController* kbc_ = nullptr;
     Crt* crt_ = nullptr;

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "emu/bios/video.h"
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/devices/keyboard_controller.h"
 #include "emu/key_names.h"
 #include "emu/shell/shell.h"

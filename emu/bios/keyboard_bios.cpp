@@ -170,7 +170,7 @@ Machine::QuickAnswer KeyboardBios::quick_int16(Machine& m, std::uint16_t& ax, st
     if (ah != 0x01 && ah != 0x11) return {};
     std::optional<std::uint16_t> key = kb.peek();
     if (!key) {
-        if (m.pic().pending_vector() >= 0) return {};
+        if (m.interrupts().pending_vector() >= 0) return {};
         flags |= kFlagZero;
         return {true, std::uint16_t(ah == 0x01 ? 6 : 7), true};
     }
@@ -364,7 +364,7 @@ Step KeyboardBios::int16(ServiceCall& c) {
         // The BIOS enables interrupts while it looks, so a key (or a tick)
         // held back only by the caller's IF comes in now: a caller polling
         // with interrupts disabled still gets its keys.
-        if (!peek() && c.machine().pic().pending_vector() >= 0) return Step::wait(look);
+        if (!peek() && c.machine().interrupts().pending_vector() >= 0) return Step::wait(look);
         return look(c);
     }
     case 0x02:

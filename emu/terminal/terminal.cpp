@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "emu/bios/video.h"
-#include "emu/cli/cli.h"
 #include "emu/cp437.h"
 #include "emu/devices/keyboard_controller.h"
-#include "emu/devices/mouse_driver.h"
 #include "emu/devices/sound_card.h"
+#include "emu/drivers/mouse_driver.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
 #include "emu/terminal/key_prompt.h"
@@ -85,10 +84,7 @@ std::string starter_autoexec(const std::vector<std::string>& programs) {
     return text;
 }
 
-bool wanted(const cli::Config& config) {
-    return config.steps.empty() && config.reports.empty() && ::isatty(STDIN_FILENO) &&
-           ::isatty(STDOUT_FILENO);
-}
+bool available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/devices/mixer_chip.h"
 #include "emu/key_names.h"
 #include "emu/machine.h"

@@ -1,4 +1,4 @@
-#include "emu/devices/mouse_driver.h"
+#include "emu/drivers/mouse_driver.h"
 
 #include <algorithm>
 
