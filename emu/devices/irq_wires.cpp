@@ -22,22 +22,4 @@ void IrqWires::pulse(int bus_line) {
     if (valid(bus_line)) pic_.pulse(controller_line(bus_line));
 }
 
-namespace {
-int chip_of(int line) { return line >> 3; }
-unsigned bit_of(int line) { return 1u << (line & 7); }
-}  // namespace
-
-bool IrqWires::in_service(int bus_line) const {
-    if (!valid(bus_line)) return false;
-    int l = controller_line(bus_line);
-    return (pic_.in_service(chip_of(l)) & bit_of(l)) != 0;
-}
-
-bool IrqWires::waiting(int bus_line) const {
-    if (!valid(bus_line)) return false;
-    int l = controller_line(bus_line);
-    const Pic& pic = pic_;
-    return (pic.requests(chip_of(l)) & bit_of(l)) && !(pic.mask(chip_of(l)) & bit_of(l));
-}
-
 }  // namespace emu

@@ -30,12 +30,6 @@ class IrqWires : public Component {
     // the CPU takes it, whatever the line does afterwards.
     void pulse(int bus_line);
 
-    // What the controller does with a line's request, for a device that
-    // waits for its interrupt to be over: in service (taken, no end of
-    // interrupt yet), or requested and not masked (about to be taken).
-    bool in_service(int bus_line) const;
-    bool waiting(int bus_line) const;
-
     void reset() override { holders_.fill(0); }
 
   private:
