@@ -102,12 +102,13 @@ class Port60Reads : public emu::Device {
 // after the first read, wherever the others then are.
 struct HotKeyReads {
     bool found = false;
-    std::uint8_t mix = 0;   // TAM-MIX's first read
-    std::uint8_t bios = 0;  // the BIOS's read
+    std::uint8_t mix = 0;                     // TAM-MIX's first read
+    std::uint8_t bios = 0;                    // the BIOS's read
     emu::Time mix_after = 0, bios_after = 0;  // after the front hook's read
 };
 
-HotKeyReads hot_key_reads(const std::vector<Port60Reads::Read>& reads, std::uint16_t front, std::uint16_t mix) {
+HotKeyReads hot_key_reads(const std::vector<Port60Reads::Read>& reads, std::uint16_t front,
+                          std::uint16_t mix) {
     HotKeyReads h;
     std::size_t i = 0;
     while (i < reads.size() && !(reads[i].cs == front && reads[i].value == 0x02)) ++i;
