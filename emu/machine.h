@@ -1,8 +1,11 @@
 // The emulated PC: CPU (Unicorn, real mode), 1 MiB of memory, the ROM
 // segment with the BIOS, the I/O port map with its devices, virtual time and
-// the services behind the ROM stubs. machine.cpp holds the CPU, memory,
-// time and the run loop; rom.cpp the ROM segment; service_engine.cpp the
-// services' calls; assemble.cpp what the machine is built of.
+// the services behind the ROM stubs. machine.cpp builds it and holds the
+// registers, faults and reset; machine_memory.cpp guest memory;
+// machine_cpu.cpp the CPU's hooks and interrupt entry; machine_run.cpp
+// virtual time and the run loop; rom.cpp the ROM segment;
+// service_engine.cpp the services' calls; assemble.cpp what the machine is
+// built of.
 //
 // Memory map: 00000 vector table, 00400 BIOS data area, 00500-9FFFF
 // conventional memory (DOS data, programs), A0000 graphics memory, B0000
