@@ -16,7 +16,6 @@ VideoBios::VideoBios(Machine& m) : m_(m), mono_(m.options().video.mono) {
 }
 
 void VideoBios::reset() {
-    m_.wr8(bda::kSeg, bda::kCharHeight, mono_ ? 14 : 16);
     m_.wr8(bda::kSeg, bda::kEgaInfo, 0x60);
     m_.wr8(bda::kSeg, bda::kEgaSwitches, mono_ ? 0x0B : 0x09);
     m_.wr8(bda::kSeg, bda::kVgaFlags, 0x11);
@@ -79,6 +78,7 @@ void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
     static constexpr std::uint8_t kModeSelect[] = {0x2C, 0x28, 0x2D, 0x29};
     m_.wr8(bda::kSeg, bda::kModeSelect, mono_mode ? 0x29 : kModeSelect[mode & 3]);
     m_.wr8(bda::kSeg, bda::kPalette, 0x30);
+    m_.wr16(bda::kSeg, bda::kCharHeight, std::uint16_t(mono_ ? 14 : 16));
     // Cursor lines 6-7 of an 8-line cell on colour (the VGA scales them to
     // its 16 lines), 11-12 on monochrome.
     m_.wr8(bda::kSeg, bda::kCursorShape, mono_mode ? 12 : 7);
@@ -91,6 +91,22 @@ void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
             m_.write8(base + i + 1, 0x07);
         }
     }
+}
+
+// As many rows as the adapter's scan lines hold: 400 on colour (50 rows of
+// the 8x8 font), 350 on monochrome (43). The page grows by the rows, with
+// the 256 bytes a BIOS adds when it loads a font; the cursor takes the
+// cell's two lines above the bottom one (its last two of an 8-line cell).
+// The screen keeps what it holds, and the cursor where it is.
+void VideoBios::load_text_font(int height) {
+    const int rows = scan_lines() / height;
+    const int cols = mode() <= 1 ? 40 : 80;
+    m_.wr16(bda::kSeg, bda::kCharHeight, std::uint16_t(height));
+    m_.wr8(bda::kSeg, bda::kRows, std::uint8_t(rows - 1));
+    m_.wr16(bda::kSeg, bda::kPageSize, std::uint16_t(rows * cols * 2 + 256));
+    const int bottom = height >= 14 ? height - 2 : height - 1;
+    m_.wr8(bda::kSeg, bda::kCursorShape, std::uint8_t(bottom));
+    m_.wr8(bda::kSeg, bda::kCursorShape + 1, std::uint8_t(bottom - 1));
 }
 
 void VideoBios::set_cursor(int page, int row, int col) {
@@ -252,7 +268,9 @@ Step VideoBios::int10(ServiceCall& c) {
         r.bh = active_page();
         break;
     case 0x11:
-        if (r.al == 0x30) {
+        if (r.al == 0x11 || r.al == 0x12 || r.al == 0x14) {
+            if (text_mode()) load_text_font(r.al == 0x11 ? 14 : r.al == 0x12 ? 8 : 16);
+        } else if (r.al == 0x30) {
             r.cx = m_.rd8(bda::kSeg, bda::kCharHeight);
             r.dl = std::uint8_t(rows() - 1);
         }

@@ -1,5 +1,6 @@
-// The video BIOS (INT 10h) for the text modes 0-3 and 7, the BIOS data area
-// fields it keeps, and the hook through which the graphics modes join in.
+// The video BIOS (INT 10h) for the text modes 0-3 and 7 (25 rows, or 28,
+// 43 or 50 with another font), the BIOS data area fields it keeps, and the
+// hook through which the graphics modes join in.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -41,6 +42,8 @@ class VideoBios : public Component {
     int rows() const;        // from 0040:0084 (rows - 1)
     bool text_mode() const;  // modes 0-3 and 7
     bool mono() const { return mono_; }
+    // The text modes' scan lines: 400 on colour, 350 on monochrome.
+    int scan_lines() const { return mono_ ? 350 : 400; }
     std::uint16_t text_segment() const { return mode() == 7 ? 0xB000 : 0xB800; }
     std::uint8_t active_page() const;
     // Cursor of a page: row, column.
@@ -58,6 +61,10 @@ class VideoBios : public Component {
     // For extensions: record a mode in the data area (number, columns, rows,
     // page size), cursor home on every page.
     void set_mode_data(std::uint8_t mode, int columns, int rows, std::uint16_t page_bytes);
+
+    // AX=1111h, 1112h, 1114h in a text mode: the 8x14, 8x8 or 8x16 font
+    // and the rows it gives, recorded in the data area.
+    void load_text_font(int height);
 
     // Text-mode operations as the BIOS functions do them (page `page`).
     void scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr,

@@ -93,12 +93,13 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
     std::string pattern = upper(args.substr(0, args.find_first_of(" \t/")));
     if (names_another_drive(pattern)) return print(c, kInvalidDrive);
     if (pattern.empty()) pattern = "*.*";
-    // A directory named alone is listed whole; a name without an
-    // extension stands for every extension.
-    const Regs a = path_call(c, 0x4300, pattern);
+    // A directory named alone is listed whole ("SUB", "SUB\", "\", "C:");
+    // a name without an extension stands for every extension.
     const std::size_t name_at = pattern.find_last_of("\\:");
-    if (!a.carry() && (a.cx & dos::attr::kDirectory))
-        pattern += pattern.back() == '\\' ? "*.*" : "\\*.*";
+    if (name_at == pattern.size() - 1)
+        pattern += "*.*";
+    else if (const Regs a = path_call(c, 0x4300, pattern); !a.carry() && (a.cx & dos::attr::kDirectory))
+        pattern += "\\*.*";
     else if (pattern.find('.', name_at == std::string::npos ? 0 : name_at) == std::string::npos)
         pattern += ".*";
 
