@@ -43,7 +43,6 @@ class KeyboardBios : public Component {
 
   private:
     Step int16(ServiceCall& c);
-    void install_int16_code();
     static Machine::QuickAnswer quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags);
     Machine& m_;
     FarPtr int09_;

@@ -68,8 +68,8 @@ const char* const kCriticalErrors[] = {
 }  // namespace
 
 Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
-    command_entry_ = m.add_entry(dos.fibered([this](DosCall& c) { next_command(c); }));
-    int2e_entry_ = m.add_entry(dos.fibered([this](DosCall& c) {
+    command_entry_ = m.add_entry("shell_command_entry", dos.fibered([this](DosCall& c) { next_command(c); }));
+    int2e_entry_ = m.add_entry("shell_int2e_entry", dos.fibered([this](DosCall& c) {
         // INT 2Eh: run the command line at DS:SI (count byte, text, CR).
         Regs& r = c.regs();
         std::uint8_t n = m_.rd8(r.ds, r.si);
@@ -83,13 +83,14 @@ Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
     }));
     // Ctrl-C: a program is ended; at the prompt the line is only dropped,
     // and a running batch file asks whether to stop.
-    int23_entry_ = m.add_entry([this](ServiceCall& sc) {
+    int23_entry_ = m.add_entry("shell_int23_entry", [this](ServiceCall& sc) {
         const bool program = dos_.current_psp() != psp_;
         if (!program) break_seen_ = true;
         sc.set_carry(program);
         return Step::done();
     });
-    int24_entry_ = m.add_entry(dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
+    int24_entry_ =
+        m.add_entry("shell_int24_entry", dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
     // The bootstrap: DOS is already in memory; start the command loop.
     m.set_service(0x19, [this](ServiceCall& sc) {
         Regs& r = sc.regs();

@@ -28,10 +28,10 @@ constexpr std::uint16_t kExecBlock = 0x01B0;
 constexpr std::uint16_t kTail = 0x01C0;
 constexpr std::uint16_t kFcb1 = 0x0240;
 constexpr std::uint16_t kFcb2 = 0x0260;
-constexpr std::uint16_t kPath = 0x0280;
-constexpr std::uint16_t kBuffer = 0x0300;  // text in and out, 1 KiB
+constexpr std::uint16_t kPath = 0x0280;    // the path a DOS call is given
+constexpr std::uint16_t kBuffer = 0x0300;  // text in and out, a batch file's piece; 1 KiB
 constexpr std::uint16_t kBufferSize = 0x0400;
-constexpr std::uint16_t kDta = 0x0700;
+constexpr std::uint16_t kDta = 0x0700;  // DIR's and the PATH search's directory search
 constexpr std::uint16_t kStackTop = 0x0A00;
 constexpr std::uint16_t kParagraphs = kStackTop / 16;
 }  // namespace layout
