@@ -251,42 +251,24 @@ void Shell::execute(DosCall& c, const std::string& raw) {
 }
 
 int Shell::redirect_output(DosCall& c, const std::string& file, bool append) {
-    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
-    m_.write_linear(linear(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
-    auto call = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-        Regs r = c.regs();
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        r.ds = psp_;
-        return dos_call(c, r);
-    };
-    Regs opened = append ? call(0x3D01, 0, 0, layout::kPath) : Regs{};
-    if (!append || opened.carry()) opened = call(0x3C00, 0, 0, layout::kPath);
+    Regs opened = append ? path_call(c, 0x3D01, file) : Regs{};
+    if (!append || opened.carry()) opened = path_call(c, 0x3C00, file);
     if (opened.carry()) return -1;
-    std::uint16_t handle = opened.ax;
-    if (append) call(0x4202, handle, 0, 0);
-    Regs saved = call(0x4500, 1, 0, 0);
+    const std::uint16_t handle = opened.ax;
+    if (append) handle_call(c, 0x4202, handle);
+    const Regs saved = handle_call(c, 0x4500, 1);
     if (saved.carry()) {
-        call(0x3E00, handle, 0, 0);
+        handle_call(c, 0x3E00, handle);
         return -1;
     }
-    call(0x4600, handle, 1, 0);
-    call(0x3E00, handle, 0, 0);
+    handle_call(c, 0x4600, handle, 1);
+    handle_call(c, 0x3E00, handle);
     return saved.ax;
 }
 
 void Shell::restore_output(DosCall& c, int saved) {
-    Regs r = c.regs();
-    r.ax = 0x4600;
-    r.bx = std::uint16_t(saved);
-    r.cx = 1;
-    dos_call(c, r);
-    r = c.regs();
-    r.ax = 0x3E00;
-    r.bx = std::uint16_t(saved);
-    dos_call(c, r);
+    handle_call(c, 0x4600, std::uint16_t(saved), 1);
+    handle_call(c, 0x3E00, std::uint16_t(saved));
 }
 
 void Shell::run_command(DosCall& c, const std::string& line) {
