@@ -4,8 +4,10 @@
 // labels of emu/rom.S, whatever the order here.
 //
 //   1. The core devices on the I/O port map: the interrupt controllers
-//      (20h, A0h), the timer (40h), the keyboard controller (60h, 64h) and
-//      the CRT status (3B0h or 3D0h).
+//      (20h, A0h), which the machine sees as its InterruptController, and
+//      the bus's interrupt lines to them (IrqWires), given to each device
+//      that drives one; the timer (40h), the keyboard controller (60h, 64h)
+//      and the CRT status (3B0h or 3D0h).
 //   2. The BIOS: data area, vectors and small services (INT 08h-1Ah but
 //      10h and 16h), the video BIOS in the text modes (INT 10h) and the
 //      keyboard BIOS (INT 09h, 16h).
