@@ -1,6 +1,7 @@
 // What the emulated PC is made of, in the order it is built. The order is
-// also that of every reset (Component::reset) and of the ROM addresses the
-// services' stubs get, which programs see in the vector table.
+// also that of every reset (Component::reset). The ROM addresses the
+// services are bound to, which programs see in the vector table, are the
+// labels of emu/rom.S, whatever the order here.
 //
 //   1. The core devices on the I/O port map: the interrupt controllers
 //      (20h, A0h), the timer (40h), the keyboard controller (60h, 64h) and

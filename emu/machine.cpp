@@ -34,16 +34,16 @@ Machine::Machine(const MachineOptions& options)
     // The A20 line is off, as a PC starts: the 64 KiB above 1 MiB are the
     // first 64 KiB again.
     uc_mem_map_ptr(I.uc, rom_end, kMemorySize - rom_end, UC_PROT_ALL, mem_);
-    // The CPU library reports a newly translated block only once some block
-    // has led on to another: two such blocks run first, before any hook.
+    // The ROM (emu/rom.S). The CPU library reports a newly translated block
+    // only once some block has led on to another: two such blocks of it
+    // (rom_prime) run first, before any hook.
+    rom_.load();
     {
-        const std::uint8_t prime[] = {0xEB, 0x00, 0xF4};  // JMP $+2; HLT
-        std::uint16_t cs = 0;
-        std::memcpy(mem_ + 0x500, prime, sizeof prime);
+        std::uint16_t cs = kRomSegment;
+        const std::uint16_t prime = rom_.label("rom_prime");
         uc_reg_write(I.uc, UC_X86_REG_CS, &cs);
-        uc_emu_start(I.uc, 0x500, 0xFFFFFFFF, 0, 0);
-        std::memset(mem_ + 0x500, 0, sizeof prime);
-        invalidate_code(0x500, 0x500 + sizeof prime);
+        uc_emu_start(I.uc, linear(kRomSegment, prime), 0xFFFFFFFF, 0, 0);
+        invalidate_code(linear(kRomSegment, 0), linear(kRomSegment, 0) + 0x10000);
     }
     uc_hook_add(I.uc, &I.h_translated, UC_HOOK_EDGE_GENERATED, reinterpret_cast<void*>(&Impl::on_translated),
                 &I, 1, 0);
@@ -63,15 +63,11 @@ Machine::Machine(const MachineOptions& options)
     ports_.set_before_access([](void* ctx, Device* d) { d->advance(static_cast<Machine*>(ctx)->now()); },
                              this);
 
-    // ROM layout: the far-jump slot, then the shared service sequences.
-    rom_.slot_ = 0x0000;
-    rom_.next_ = 0x0010;
+    // The shared service sequences, the bootstrap after a reset, and the
+    // reset entry (a jump to F000:FFF0 reboots).
     services_->lay_out(rom_);
-    // After reset: bootstrap (INT 19h); should it return, stop there.
-    I.off_boot = rom_.alloc(5);
-    rom_.write(I.off_boot, {0xCD, 0x19, 0xF4, 0xEB, 0xFD});  // INT 19h; HLT; JMP $-1
-    // The reset entry: a jump to F000:FFF0 reboots the machine.
-    rom_.jump_through_slot(I.off_reset);
+    I.off_boot = rom_.label("rom_boot");
+    I.off_reset = rom_.label("rom_reset");
     rom_.on_execute(I.off_reset, [this, &I] {
         reset_state();
         rom_.set_slot({I.off_boot, kRomSegment});
@@ -84,7 +80,7 @@ Machine::Machine(const MachineOptions& options)
     uc_hook_add(I.uc, &I.h_rom, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_rom), &I,
                 linear(kRomSegment, 0), linear(kRomSegment, kRomCodeBase) - 1);
     uc_hook_add(I.uc, &I.h_rom_top, UC_HOOK_CODE, reinterpret_cast<void*>(&Impl::on_rom), &I,
-                linear(kRomSegment, rom_.code_next_), linear(kRomSegment, 0xFFFF));
+                linear(kRomSegment, rom_.code_end()), linear(kRomSegment, 0xFFFF));
 
     reset();
 }
@@ -100,6 +96,9 @@ Machine::~Machine() {
 }
 
 FarPtr Machine::add_entry(ServiceHandler handler) { return services_->add_entry(std::move(handler)); }
+FarPtr Machine::add_entry(const std::string& label, ServiceHandler handler) {
+    return services_->add_entry(label, std::move(handler));
+}
 void Machine::set_service(std::uint8_t intno, ServiceHandler handler) {
     services_->set_service(intno, std::move(handler));
 }

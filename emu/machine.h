@@ -199,10 +199,12 @@ class Machine {
     };
     using QuickHandler = QuickAnswer (*)(Machine&, std::uint16_t& ax, std::uint16_t& flags);
     void set_quick_answer(std::uint8_t intno, QuickHandler answer);
-    // A service entry not tied to a vector, at a fresh ROM address (e.g. an
-    // entry point a driver hands out). The guest must reach it with an
-    // INT-style frame (FLAGS, CS, IP) on the stack: INT through a vector
-    // that points there, or PUSHF followed by CALL FAR.
+    // A service entry not tied to a vector (e.g. an entry point a driver
+    // hands out): at the ROM's host entry of that label (emu/rom.S), or at
+    // a spare one. The guest must reach it with an INT-style frame (FLAGS,
+    // CS, IP) on the stack: INT through a vector that points there, or
+    // PUSHF followed by CALL FAR.
+    FarPtr add_entry(const std::string& label, ServiceHandler handler);
     FarPtr add_entry(ServiceHandler handler);
 
     // ---- virtual time ------------------------------------------------------

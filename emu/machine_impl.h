@@ -64,7 +64,7 @@ struct Machine::Impl {
     std::unordered_map<EventId, Time> event_time;
     EventId next_event = 1;
 
-    std::uint16_t off_boot = 0, off_reset = 0xFFF0;
+    std::uint16_t off_boot = 0, off_reset = 0;
     bool block_stop = false;           // the slice ended by the block count
     std::uint64_t stop_block_end = 0;  // linear end of the block that ran last then
     std::uint64_t stop_block = 0;      // linear start of the block the count stopped at

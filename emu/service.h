@@ -1,9 +1,11 @@
 // Host services behind ROM stubs: how BIOS, DOS and driver code written in
 // C++ answers a guest `INT n`.
 //
-// `machine.set_service(n, handler)` places a stub for interrupt n in the ROM
-// segment and points vector n at it, so resident programs can hook and chain
-// exactly as on a real PC. When the guest reaches the stub, the handler runs
+// `machine.set_service(n, handler)` binds the handler to interrupt n's host
+// entry in the ROM (the label service_NNh of emu/rom.S, or a spare entry
+// for a number the ROM does not name) and points vector n at it, so
+// resident programs can hook and chain exactly as on a real PC. When the
+// guest reaches the entry, the handler runs
 // with a `ServiceCall`: `call.regs()` are the caller's registers (write the
 // results into them) and `call.flags()` is the FLAGS image the final IRET
 // restores (`call.set_carry(true)` reports an error to the caller). The

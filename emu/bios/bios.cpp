@@ -144,10 +144,9 @@ Step int1a(Machine& m, ServiceCall& c) {
 
 Bios::Bios(Machine& m) : m_(m) {
     Rom& rom = m.rom();
-    // INT 08h: count the tick (host), run the user tick hook INT 1Ch, end the
-    // interrupt, return.
-    off_int08_ = rom.alloc(10);
-    rom.write(off_int08_, {0x90, 0xCD, 0x1C, 0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF});
+    // INT 08h (emu/rom.S): the host counts the tick, the ROM runs the user
+    // tick hook INT 1Ch, ends the interrupt and returns.
+    off_int08_ = rom.label("bios_int08");
     rom.on_execute(off_int08_, [this] {
         std::uint32_t t = m_.rd32(bda::kSeg, bda::kTicks) + 1;
         if (t >= kTicksPerDay) {
@@ -156,16 +155,11 @@ Bios::Bios(Machine& m) : m_(m) {
         }
         m_.wr32(bda::kSeg, bda::kTicks, t);
     });
-    // Unexpected hardware interrupts: acknowledge and return.
-    off_irq_master_ = rom.alloc(7);
-    rom.write(off_irq_master_, {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF});
-    off_irq_slave_ = rom.alloc(9);
-    rom.write(off_irq_slave_, {0x50, 0xB0, 0x20, 0xE6, 0xA0, 0xE6, 0x20, 0x58, 0xCF});
-    // INT 71h: a device on bus line 2 arrives on the slave's line 9; the
-    // BIOS acknowledges the slave and hands it to INT 0Ah, whose handler
-    // acknowledges the master.
-    off_int71_ = rom.alloc(9);
-    rom.write(off_int71_, {0x50, 0xB0, 0x20, 0xE6, 0xA0, 0x58, 0xCD, 0x0A, 0xCF});
+    // Unexpected hardware interrupts: acknowledge and return; INT 71h, a
+    // device on bus line 2, goes on to INT 0Ah.
+    off_irq_master_ = rom.label("bios_irq_master");
+    off_irq_slave_ = rom.label("bios_irq_slave");
+    off_int71_ = rom.label("bios_int71");
 
     m.set_service(0x11, [](ServiceCall& c) {
         c.regs().ax = c.machine().rd16(bda::kSeg, bda::kEquipment);
@@ -232,8 +226,6 @@ void Bios::reset() {
     std::uint64_t secs = std::uint64_t(ck.hour) * 3600 + ck.minute * 60 + ck.second;
     m.wr32(bda::kSeg, bda::kTicks, std::uint32_t(secs * kTicksPerDay / 86400));
 
-    Rom& rom = m.rom();
-    (void)rom;
     m.set_vector(0x08, {off_int08_, kRomSegment});
     for (int v = 0x0A; v <= 0x0F; ++v) m.set_vector(std::uint8_t(v), {off_irq_master_, kRomSegment});
     for (int v = 0x70; v <= 0x77; ++v) m.set_vector(std::uint8_t(v), {off_irq_slave_, kRomSegment});

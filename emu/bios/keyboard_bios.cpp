@@ -1,61 +1,12 @@
 #include "emu/bios/keyboard_bios.h"
 
 #include <cctype>
-#include <map>
-#include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "emu/bios/bios.h"
 #include "emu/bios/keyboard_layout.h"
 
 namespace emu {
-
-namespace {
-
-// A few lines of 16-bit machine code with forward jumps by label.
-class Code {
-  public:
-    explicit Code(std::uint16_t origin) : origin_(origin) {}
-    Code& b(std::initializer_list<std::uint8_t> bytes) {
-        bytes_.insert(bytes_.end(), bytes);
-        return *this;
-    }
-    Code& label(int id) {
-        labels_[id] = here();
-        return *this;
-    }
-    // Jcc rel8 (opcode 7xh) or JMP rel8 (EBh) to a label.
-    Code& jump8(std::uint8_t opcode, int id) {
-        b({opcode, 0});
-        fixups_.push_back({std::uint16_t(bytes_.size() - 1), id});
-        return *this;
-    }
-    // JMP rel16 to an offset in the same segment.
-    Code& jump_near(std::uint16_t target) {
-        std::uint16_t rel = std::uint16_t(target - (here() + 3));
-        return b({0xE9, std::uint8_t(rel), std::uint8_t(rel >> 8)});
-    }
-    std::uint16_t here() const { return std::uint16_t(origin_ + bytes_.size()); }
-    std::uint16_t at(int id) const { return labels_.at(id); }
-    const std::vector<std::uint8_t>& bytes() {
-        for (auto [pos, id] : fixups_) {
-            int rel = labels_.at(id) - (origin_ + pos + 1);
-            if (rel < -128 || rel > 127) throw std::logic_error("ROM code: short jump out of reach");
-            bytes_[pos] = std::uint8_t(rel);
-        }
-        fixups_.clear();
-        return bytes_;
-    }
-
-  private:
-    std::uint16_t origin_;
-    std::vector<std::uint8_t> bytes_;
-    std::map<int, std::uint16_t> labels_;
-    std::vector<std::pair<std::uint16_t, int>> fixups_;
-};
-
-}  // namespace
 
 std::uint16_t compatible_key(std::uint16_t key) {
     std::uint8_t ch = std::uint8_t(key), scan = std::uint8_t(key >> 8);
@@ -66,18 +17,17 @@ std::uint16_t compatible_key(std::uint16_t key) {
 
 KeyboardBios::KeyboardBios(Machine& m) : m_(m) {
     Rom& rom = m.rom();
-    // INT 09h: the host reads and translates the scan code; Ctrl-Break goes
-    // on to INT 1Bh, Ctrl-Alt-Del to the reset entry; then end of interrupt.
-    std::uint16_t entry = rom.alloc(14);
-    std::uint16_t brk = std::uint16_t(entry + 5), eoi = std::uint16_t(entry + 7);
-    rom.jump_through_slot(entry);
-    rom.write(brk, {0xCD, 0x1B});
-    rom.write(eoi, {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF});
-    rom.on_execute(entry, [this, brk, eoi] {
+    // INT 09h (emu/rom.S): the host reads and translates the scan code;
+    // Ctrl-Break goes on to INT 1Bh, Ctrl-Alt-Del to the reset entry; then
+    // end of interrupt.
+    const std::uint16_t entry = rom.label("kbd_int09");
+    const std::uint16_t brk = rom.label("kbd_int09_break"), eoi = rom.label("kbd_int09_eoi");
+    const std::uint16_t reset = rom.label("rom_reset");
+    rom.on_execute(entry, [this, brk, eoi, reset] {
         const ScanResult r = process_scan_code(m_.ports().in8(0x60));
         if (r == ScanResult::Restart) {
             m_.wr16(bda::kSeg, bda::kResetFlag, 0x1234);
-            m_.rom().set_slot({0xFFF0, kRomSegment});
+            m_.rom().set_slot({reset, kRomSegment});
             return;
         }
         m_.rom().set_slot({r == ScanResult::CtrlBreak ? brk : eoi, kRomSegment});
@@ -87,64 +37,16 @@ KeyboardBios::KeyboardBios(Machine& m) : m_(m) {
     // A key waiting, the shift state.
     m.set_input_reads(
         0x16, [](const Regs& r) { return r.ah == 0x01 || r.ah == 0x11 || r.ah == 0x02 || r.ah == 0x12; });
-    install_int16_code();
-}
-
-// What a program polls in a loop, a key waiting (01h, 11h) and the shift
-// state (02h), is answered by x86 code, as a PC's BIOS does, without
-// leaving the CPU; the host service takes every other call, and a poll of
-// an empty buffer made with interrupts disabled (it lets them in meanwhile).
-void KeyboardBios::install_int16_code() {
-    enum { kF01 = 1, kF11, kF02, kFound, kEmpty, kWindow, kHost, kConvert2 };
-    const std::uint16_t host = m_.host_stub(0x16).off;
-    const std::uint16_t origin = m_.rom().alloc_code(128);
-    Code c(origin);
-    c.b({0x80, 0xFC, 0x01}).jump8(0x74, kF01);  // CMP AH,01h; JE
-    c.b({0x80, 0xFC, 0x11}).jump8(0x74, kF11);  // CMP AH,11h; JE
-    c.b({0x80, 0xFC, 0x02}).jump8(0x74, kF02);  // CMP AH,02h; JE
-    c.jump_near(host);
-    c.label(kF02).b({0x1E, 0x6A, 0x40, 0x1F});                 // PUSH DS; PUSH 40h; POP DS
-    c.b({0xA0, std::uint8_t(bda::kShift), 0x00, 0x1F, 0xCF});  // MOV AL,[17h]; POP DS; IRET
-    // The key at the head, if any, into AX; BX and DS saved.
-    c.label(kF11).b({0x1E, 0x53});               // PUSH DS; PUSH BX
-    c.b({0x6A, 0x40, 0x1F});                     // PUSH 40h; POP DS
-    c.b({0x8B, 0x1E, bda::kKbdHead, 0x00});      // MOV BX,[1Ah]
-    c.b({0x3B, 0x1E, bda::kKbdHead + 2, 0x00});  // CMP BX,[1Ch]
-    c.jump8(0x74, kEmpty);                       // JE
-    c.b({0x8B, 0x07}).jump8(0xEB, kFound);       // MOV AX,[BX]; JMP
-    c.label(kF01).b({0x1E, 0x53, 0x6A, 0x40, 0x1F});
-    c.b({0x8B, 0x1E, bda::kKbdHead, 0x00});
-    c.b({0x3B, 0x1E, bda::kKbdHead + 2, 0x00});
-    c.jump8(0x74, kEmpty);
-    c.b({0x8B, 0x07});  // MOV AX,[BX]
-    // As compatible_key: grey keys as the ones they stand for.
-    c.b({0x80, 0xFC, 0xE0}).jump8(0x75, kConvert2);          // CMP AH,E0h; JNE
-    c.b({0xB4, 0x1C, 0x3C, 0x2F}).jump8(0x75, kFound);       // MOV AH,1Ch; CMP AL,2Fh; JNE
-    c.b({0xB4, 0x35}).jump8(0xEB, kFound);                   // MOV AH,35h; JMP
-    c.label(kConvert2).b({0x3C, 0xE0}).jump8(0x75, kFound);  // CMP AL,E0h; JNE
-    c.b({0x84, 0xE4}).jump8(0x74, kFound);                   // TEST AH,AH; JZ
-    c.b({0x30, 0xC0});                                       // XOR AL,AL
-    // ZF clear in the FLAGS image the IRET restores.
-    c.label(kFound).b({0x5B, 0x1F, 0x55, 0x89, 0xE5});  // POP BX; POP DS; PUSH BP; MOV BP,SP
-    c.b({0x80, 0x66, 0x06, 0xBF, 0x5D, 0xCF});          // AND BYTE [BP+6],BFh; POP BP; IRET
-    // Empty: ZF set, unless the caller has interrupts disabled. The BIOS
-    // lets interrupts in for a moment while it looks (STI; JMP; CLI), so a
-    // key or tick due comes in now.
-    c.label(kEmpty).b({0x5B, 0x1F, 0x55, 0x89, 0xE5});
-    c.b({0xF6, 0x46, 0x07, 0x02}).jump8(0x74, kHost);  // TEST BYTE [BP+7],02h (IF); JZ
-    c.b({0xFB}).jump8(0xEB, kWindow);                  // STI; JMP
-    c.label(kWindow).b({0xFA});                        // CLI
-    c.b({0x80, 0x4E, 0x06, 0x40, 0x5D, 0xCF});         // OR BYTE [BP+6],40h; POP BP; IRET
-    c.label(kHost).b({0x5D}).jump_near(host);          // POP BP
-    const auto& bytes = c.bytes();
-    m_.rom().write(origin, bytes.data(), bytes.size());
-    m_.set_service_front(0x16, origin);
-    m_.set_idle_poll(c.at(kEmpty), c.at(kWindow));
-    m_.set_quick_answer(0x16, &KeyboardBios::quick_int16);
+    // What a program polls in a loop (01h, 11h, 02h) is answered by the
+    // ROM's x86 code (kbd_int16), which leaves the other calls to the host
+    // service.
+    m.set_service_front(0x16, rom.label("kbd_int16"));
+    m.set_idle_poll(rom.label("kbd_int16_empty"), rom.label("kbd_int16_window"));
+    m.set_quick_answer(0x16, &KeyboardBios::quick_int16);
 }
 
 // The same three calls through an INT instruction, answered in the CPU's
-// interrupt hook as the code above answers them, with the blocks each of
+// interrupt hook as kbd_int16 in emu/rom.S answers them, with the blocks each of
 // its paths takes. Declined where that code would let an interrupt in.
 Machine::QuickAnswer KeyboardBios::quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags) {
     const std::uint8_t ah = std::uint8_t(ax >> 8);

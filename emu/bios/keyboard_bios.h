@@ -62,7 +62,6 @@ class KeyboardBios : public Component {
 
   private:
     Step int16(ServiceCall& c);
-    void install_int16_code();
     static Machine::QuickAnswer quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags);
     // The three flag bytes, read and written together; writing them sets
     // Ctrl and Alt in the shift state from the keys held.
