@@ -37,10 +37,6 @@ class KeyboardBios : public Component {
     // 60h). Returns true when it was Ctrl-Break (INT 1Bh is due).
     bool process_scan_code(std::uint8_t code);
 
-    // Runs `read` now and, while it answers Step::none(), again after
-    // every interrupt (the CPU idles meanwhile, interrupts enabled).
-    Step wait_for_key(ServiceCall& c, std::function<Step(ServiceCall&)> read);
-
   private:
     Step int16(ServiceCall& c);
     static Machine::QuickAnswer quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags);
