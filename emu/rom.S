@@ -241,6 +241,23 @@ ENTRY rom_prime
         jmp 1f
 1:      hlt
 
+/* The command interpreter's resident part (emu/shell/shell.cpp), which it
+ * copies into its own block at 100h; never run here. The command loop,
+ * then 8 bytes apart the entries its INT 2Eh, 23h and 24h vectors point
+ * at. */
+        .balign 8, 0
+ENTRY shell_resident
+1:      pushf
+        lcall $0xF000, $shell_command_entry
+        jmp 1b
+        .balign 8, 0
+        ljmp $0xF000, $shell_int2e_entry
+        .balign 8, 0
+        ljmp $0xF000, $shell_int23_entry
+        .balign 8, 0
+        ljmp $0xF000, $shell_int24_entry
+ENTRY shell_resident_end
+
 ENTRY rom_code_end
 
 /* ---- F000:FFF0: the reset entry ---------------------------------------- */

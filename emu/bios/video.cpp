@@ -189,6 +189,32 @@ void VideoBios::teletype(std::uint8_t ch, int page) {
     set_cursor(page, row, col);
 }
 
+// Function 13h: CX characters from ES:BP (with attributes after each when
+// AL bit 1) at DH, DL of page BH; the cursor ends after the string only
+// when AL bit 0 is set.
+void VideoBios::write_string(const Regs& r) {
+    const int page = r.bh;
+    auto saved = cursor(page);
+    set_cursor(page, r.dh, r.dl);
+    const bool attrs = (r.al & 0x02) != 0;
+    std::uint32_t src = linear(r.es, r.bp);
+    for (int i = 0; i < r.cx; ++i) {
+        std::uint8_t ch = m_.read8(src++);
+        std::uint8_t attr = r.bl;
+        if (attrs) attr = m_.read8(src++);
+        if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
+            teletype(ch, page);
+            continue;
+        }
+        auto [row, col] = cursor(page);
+        std::uint32_t a = cell_address(page, row, col);
+        set_text_byte(a, ch);
+        set_text_byte(a + 1, attr);
+        teletype_advance(page);
+    }
+    if (!(r.al & 0x01)) set_cursor(page, saved.first, saved.second);
+}
+
 Step VideoBios::int10(ServiceCall& c) {
     if (ext_ && ext_->handle(c)) return Step::done();
     Regs& r = c.regs();
@@ -256,30 +282,9 @@ Step VideoBios::int10(ServiceCall& c) {
             r.cx = mono_ ? 0x000B : 0x0009;
         }
         break;
-    case 0x13: {
-        if (!text_mode()) break;
-        const int page = r.bh;
-        auto saved = cursor(page);
-        set_cursor(page, r.dh, r.dl);
-        const bool attrs = (r.al & 0x02) != 0;
-        std::uint32_t src = linear(r.es, r.bp);
-        for (int i = 0; i < r.cx; ++i) {
-            std::uint8_t ch = m_.read8(src++);
-            std::uint8_t attr = r.bl;
-            if (attrs) attr = m_.read8(src++);
-            if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
-                teletype(ch, page);
-                continue;
-            }
-            auto [row, col] = cursor(page);
-            std::uint32_t a = cell_address(page, row, col);
-            set_text_byte(a, ch);
-            set_text_byte(a + 1, attr);
-            teletype_advance(page);
-        }
-        if (!(r.al & 0x01)) set_cursor(page, saved.first, saved.second);
+    case 0x13:
+        if (text_mode()) write_string(r);
         break;
-    }
     case 0x1A:
         if (r.al == 0x00) {
             r.al = 0x1A;

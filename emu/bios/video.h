@@ -77,6 +77,7 @@ class VideoBios : public Component {
 
   private:
     Step int10(ServiceCall& c);
+    void write_string(const Regs& r);
     // Offset in the text segment, wrapped.
     std::uint32_t cell_address(int page, int row, int col) const;
     Machine& m_;

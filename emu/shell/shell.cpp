@@ -68,7 +68,8 @@ const char* const kCriticalErrors[] = {
 }  // namespace
 
 Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
-    command_entry_ = m.add_entry("shell_command_entry", dos.fibered([this](DosCall& c) { next_command(c); }));
+    // The ROM entries the resident part calls and jumps to.
+    m.add_entry("shell_command_entry", dos.fibered([this](DosCall& c) { next_command(c); }));
     int2e_entry_ = m.add_entry("shell_int2e_entry", dos.fibered([this](DosCall& c) {
         // INT 2Eh: run the command line at DS:SI (count byte, text, CR).
         Regs& r = c.regs();
@@ -83,14 +84,13 @@ Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
     }));
     // Ctrl-C: a program is ended; at the prompt the line is only dropped,
     // and a running batch file asks whether to stop.
-    int23_entry_ = m.add_entry("shell_int23_entry", [this](ServiceCall& sc) {
+    m.add_entry("shell_int23_entry", [this](ServiceCall& sc) {
         const bool program = dos_.current_psp() != psp_;
         if (!program) break_seen_ = true;
         sc.set_carry(program);
         return Step::done();
     });
-    int24_entry_ =
-        m.add_entry("shell_int24_entry", dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
+    m.add_entry("shell_int24_entry", dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
     // The bootstrap: DOS is already in memory; start the command loop.
     m.set_service(0x19, [this](ServiceCall& sc) {
         Regs& r = sc.regs();
@@ -119,19 +119,12 @@ void Shell::reset() {
     set_var("COMSPEC", "C:\\SHELL.COM");
     if (dos_.major() >= 4) mem.set_name(psp_, "SHELL");
 
-    // The resident part: the command loop and the handlers' entries.
-    auto far_op = [&](std::uint16_t off, std::uint8_t op, FarPtr to) {
-        const std::uint8_t p[5] = {op, std::uint8_t(to.off), std::uint8_t(to.off >> 8), std::uint8_t(to.seg),
-                                   std::uint8_t(to.seg >> 8)};
-        m_.write_linear(linear(psp_, off), p, sizeof p);
-    };
-    m_.wr8(psp_, layout::kLoop, 0x9C);                // PUSHF
-    far_op(layout::kLoop + 1, 0x9A, command_entry_);  // CALL FAR next command
-    m_.wr8(psp_, layout::kLoop + 6, 0xEB);            // JMP loop
-    m_.wr8(psp_, layout::kLoop + 7, 0xF8);
-    far_op(layout::kInt2E, 0xEA, int2e_entry_);
-    far_op(layout::kInt23, 0xEA, int23_entry_);
-    far_op(layout::kInt24, 0xEA, int24_entry_);
+    // The resident part, as the ROM holds it: the command loop and the
+    // handlers' entries.
+    const std::uint16_t from = m_.rom().label("shell_resident");
+    std::uint8_t resident[layout::kResidentSize];
+    m_.read_linear(linear(kRomSegment, from), resident, sizeof resident);
+    m_.write_linear(linear(psp_, layout::kLoop), resident, sizeof resident);
     m_.invalidate_code(linear(psp_, 0), linear(psp_, layout::kStackTop));
 
     m_.set_vector(0x22, FarPtr{layout::kLoop, psp_});
@@ -251,42 +244,24 @@ void Shell::execute(DosCall& c, const std::string& raw) {
 }
 
 int Shell::redirect_output(DosCall& c, const std::string& file, bool append) {
-    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
-    m_.write_linear(linear(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
-    auto call = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-        Regs r = c.regs();
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        r.ds = psp_;
-        return dos_call(c, r);
-    };
-    Regs opened = append ? call(0x3D01, 0, 0, layout::kPath) : Regs{};
-    if (!append || opened.carry()) opened = call(0x3C00, 0, 0, layout::kPath);
+    Regs opened = append ? path_call(c, 0x3D01, file) : Regs{};
+    if (!append || opened.carry()) opened = path_call(c, 0x3C00, file);
     if (opened.carry()) return -1;
-    std::uint16_t handle = opened.ax;
-    if (append) call(0x4202, handle, 0, 0);
-    Regs saved = call(0x4500, 1, 0, 0);
+    const std::uint16_t handle = opened.ax;
+    if (append) handle_call(c, 0x4202, handle);
+    const Regs saved = handle_call(c, 0x4500, 1);
     if (saved.carry()) {
-        call(0x3E00, handle, 0, 0);
+        handle_call(c, 0x3E00, handle);
         return -1;
     }
-    call(0x4600, handle, 1, 0);
-    call(0x3E00, handle, 0, 0);
+    handle_call(c, 0x4600, handle, 1);
+    handle_call(c, 0x3E00, handle);
     return saved.ax;
 }
 
 void Shell::restore_output(DosCall& c, int saved) {
-    Regs r = c.regs();
-    r.ax = 0x4600;
-    r.bx = std::uint16_t(saved);
-    r.cx = 1;
-    dos_call(c, r);
-    r = c.regs();
-    r.ax = 0x3E00;
-    r.bx = std::uint16_t(saved);
-    dos_call(c, r);
+    handle_call(c, 0x4600, std::uint16_t(saved), 1);
+    handle_call(c, 0x3E00, std::uint16_t(saved));
 }
 
 void Shell::run_command(DosCall& c, const std::string& line) {

@@ -19,10 +19,12 @@ namespace emu::shell {
 
 // The shell's own block, after its PSP.
 namespace layout {
-constexpr std::uint16_t kLoop = 0x0100;        // PUSHF; CALL FAR next command; JMP loop
-constexpr std::uint16_t kInt2E = 0x0108;       // JMP FAR to the INT 2Eh entry
-constexpr std::uint16_t kInt23 = 0x0110;       // JMP FAR to the Ctrl-C handler
-constexpr std::uint16_t kInt24 = 0x0118;       // JMP FAR to the critical-error handler
+// The resident part, copied from the ROM's shell_resident (emu/rom.S).
+constexpr std::uint16_t kLoop = 0x0100;   // PUSHF; CALL FAR next command; JMP loop
+constexpr std::uint16_t kInt2E = 0x0108;  // JMP FAR to the INT 2Eh entry
+constexpr std::uint16_t kInt23 = 0x0110;  // JMP FAR to the Ctrl-C handler
+constexpr std::uint16_t kInt24 = 0x0118;  // JMP FAR to the critical-error handler
+constexpr std::uint16_t kResidentSize = kInt24 + 5 - kLoop;
 constexpr std::uint16_t kLineBuffer = 0x0120;  // buffered input: max, count, 128 bytes
 constexpr std::uint16_t kExecBlock = 0x01B0;
 constexpr std::uint16_t kTail = 0x01C0;
@@ -143,7 +145,7 @@ class Shell : public Component {
 
     Machine& m_;
     dos::Dos& dos_;
-    FarPtr command_entry_, int2e_entry_, int23_entry_, int24_entry_;
+    FarPtr int2e_entry_;  // INT 2Eh's ROM entry, for a vector straight to it
     std::uint16_t psp_ = 0;
     std::uint16_t env_ = 0;
     bool booted_ = false;

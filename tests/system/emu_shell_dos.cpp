@@ -118,6 +118,33 @@ TEST(ShellDos, AScheduledFaultReachesTheBatchFilesNextRead) {
     EXPECT_FALSE(pc.read_file("F.TXT"));
 }
 
+// The shell asks DOS only what DOS 2.0 already answers: on every version
+// the start-up file, PATH, a batch file in a folder, DIR and redirection
+// work alike.
+TEST(ShellDos, TheShellsFileWorkRunsOnEveryDosVersion) {
+    const std::pair<int, int> versions[] = {{2, 11}, {3, 0}, {3, 30}, {5, 0}, {6, 22}};
+    for (const auto& [major, minor] : versions) {
+        SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
+        emu::MachineOptions o;
+        o.dos.major = major;
+        o.dos.minor = minor;
+        emu::TestPC pc(o);
+        pc.write_file("AUTOEXEC.BAT", "@SET PATH=C:\\TOOLS\r\n@ECHO started\r\n");
+        std::filesystem::create_directories(pc.drive_c() / "TOOLS");
+        pc.write_file("TOOLS\\GREET.BAT",
+                      "@ECHO greet %0 %1\r\n@DIR \\TOOLS > LIST.TXT\r\n@TYPE LIST.TXT\r\n");
+        ASSERT_TRUE(pc.boot()) << pc.fault_report();
+        EXPECT_NE(pc.transcript().find("started\r\n"), std::string::npos) << pc.transcript();
+        const std::size_t from = pc.transcript().size();
+        ASSERT_TRUE(pc.run("GREET you")) << pc.fault_report();
+        const std::string out = pc.transcript().substr(from);
+        EXPECT_NE(out.find("greet C:\\TOOLS\\GREET.BAT you\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(" Directory of C:\\TOOLS\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("GREET    BAT"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Bad command"), std::string::npos) << out;
+    }
+}
+
 template <class T>
 T watched(const emu::TestPC& pc, const char* name) {
     return pc.variable<T>("EMUWATCH", name);
