@@ -4,15 +4,16 @@
 //   modes 4, 5  320 x 200, 4 colours, at B800h, even lines first, 2 bits a pixel
 //   mode 6      640 x 200, 2 colours, at B800h the same way, 1 bit a pixel
 //   mode 0Fh    640 x 350, 2 colours    at A000h, 80 bytes a line, 1 bit a
-//   mode 11h    640 x 480, 2 colours    pixel: plane 0, the one shown here
+//   mode 11h    640 x 480, 2 colours    pixel: plane 0 (mode 0Fh's second
+//                                       plane, blink and bright, is not kept)
 //   mode 0Dh    320 x 200, 16 colours   four planes behind A000h, kept here
 //   mode 0Eh    640 x 200, 16 colours   as one colour number a pixel and
 //   mode 10h    640 x 350, 16 colours   reached through the BIOS
 //   mode 12h    640 x 480, 16 colours
 //   mode 13h    320 x 200, 256 colours, at A000h, one byte a pixel
 //
-// Characters are 8 pixels wide and 8 lines high (14 in mode 10h, 16 in
-// mode 12h). Except in mode 13h, bit 7 of a colour makes the BIOS combine
+// Characters are 8 pixels wide and 8 lines high (14 in modes 0Fh and 10h,
+// 16 in modes 11h and 12h). Except in mode 13h, bit 7 of a colour makes the BIOS combine
 // it with the picture by exclusive-or; in mode 13h the colour is the whole
 // byte and a character overwrites its cell. In mode 6 the BIOS draws a
 // character's pixels whatever the colour's other bits; in modes 0Fh and

@@ -187,6 +187,22 @@ TEST(ConsoleFont, CodePage437ShapesAtEveryHeight) {
     EXPECT_THROW(emu::load_psf(std::string(emu::kConsoleFontDir) + "/lat9w-16.psf.gz"), emu::FontError);
 }
 
+// The two-colour modes in a screenshot: the whole picture, its pixels
+// white on black.
+TEST(Screenshot, TwoColourModesShowWhiteOnBlack) {
+    for (std::uint8_t mode : {0x06, 0x0F, 0x11}) {
+        Screen s(mode);
+        s.fb.set_pixel(5, 7, 1);
+        s.fb.set_pixel(639, s.fb.mode()->height - 1, 1);
+        const emu::Image img = emu::render_picture(s.fb.picture(), *s.fb.mode(), emu::default_vga_palette());
+        ASSERT_EQ(img.width, 640) << int(mode);
+        ASSERT_EQ(img.height, s.fb.mode()->height) << int(mode);
+        EXPECT_EQ(img.at(5, 7), (emu::Rgb{255, 255, 255})) << int(mode);
+        EXPECT_EQ(img.at(639, img.height - 1), (emu::Rgb{255, 255, 255})) << int(mode);
+        EXPECT_EQ(img.at(6, 7), (emu::Rgb{0, 0, 0})) << int(mode);
+    }
+}
+
 TEST(Screenshot, PngOfTextAndGraphics) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() /
