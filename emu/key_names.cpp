@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "emu/bios/keyboard_layout.h"
+
 namespace emu {
 
 namespace {
@@ -149,14 +151,6 @@ bool same(std::string_view a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-// US layout: unshifted and shifted characters of the main keys.
-constexpr char kPlain[] =
-    "\0\x1b"
-    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
-constexpr char kShifted[] =
-    "\0\x1b"
-    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
-
 }  // namespace
 
 std::optional<KeyCode> key_by_name(std::string_view name) {
@@ -238,15 +232,17 @@ std::vector<std::string_view> all_key_names() {
 }
 
 std::vector<std::uint8_t> make_bytes(KeyCode k) {
-    if (k.extended && k.code == 0x46) return {0xE0, 0x46, 0xE0, 0xC6};  // Ctrl+Break sends both at once
-    if (k.extended) return {0xE0, k.code};
+    using namespace scan;
+    // Ctrl+Break sends make and break at once.
+    if (k.extended && k.code == kScrollLock) return {kPrefix, kScrollLock, kPrefix, kScrollLock | kRelease};
+    if (k.extended) return {kPrefix, k.code};
     return {k.code};
 }
 
 std::vector<std::uint8_t> break_bytes(KeyCode k) {
-    if (k.extended && k.code == 0x46) return {};
-    if (k.extended) return {0xE0, std::uint8_t(k.code | 0x80)};
-    return {std::uint8_t(k.code | 0x80)};
+    if (k.extended && k.code == scan::kScrollLock) return {};
+    if (k.extended) return {scan::kPrefix, std::uint8_t(k.code | scan::kRelease)};
+    return {std::uint8_t(k.code | scan::kRelease)};
 }
 
 std::vector<std::uint8_t> combo_bytes(const KeyCombo& c) {
@@ -260,13 +256,16 @@ std::vector<std::uint8_t> combo_bytes(const KeyCombo& c) {
 }
 
 std::optional<KeyCombo> combo_for_char(char ch) {
-    if (ch == ' ') return KeyCombo{{}, KeyCode{0x39, false}};
-    if (ch == '\n' || ch == '\r') return KeyCombo{{}, KeyCode{0x1C, false}};
-    for (std::size_t code = 1; code < sizeof kPlain - 1; ++code) {
-        const auto scan = static_cast<std::uint8_t>(code);
-        if (kPlain[code] && kPlain[code] == ch) return KeyCombo{{}, KeyCode{scan, false}};
-        if (kShifted[code] && kShifted[code] == ch)
-            return KeyCombo{{KeyCode{0x2A, false}}, KeyCode{scan, false}};
+    if (ch == '\n') ch = '\r';
+    // The first key of the layout that types it, alone or with Shift: the
+    // main keys come before the keypad's.
+    const auto c = static_cast<std::uint8_t>(ch);
+    for (std::uint8_t code = 1; code <= scan::kLastMain; ++code) {
+        const KeyLayout* k = key_layout(code, false);
+        if (!k) continue;
+        if (c && std::uint8_t(k->normal) == c) return KeyCombo{{}, KeyCode{code, false}};
+        if (c && std::uint8_t(k->shift) == c)
+            return KeyCombo{{KeyCode{scan::kLeftShift, false}}, KeyCode{code, false}};
     }
     return std::nullopt;
 }

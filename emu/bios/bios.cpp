@@ -226,7 +226,7 @@ void Bios::reset() {
     m.wr16(bda::kSeg, bda::kKbdEnd, bda::kKbdBuffer + 32);
     m.wr16(bda::kSeg, bda::kKbdHead, bda::kKbdBuffer);
     m.wr16(bda::kSeg, bda::kKbdTail, bda::kKbdBuffer);
-    m.wr8(bda::kSeg, bda::kKbdFlags3, 0x10);  // enhanced (101-key) keyboard
+    m.wr8(bda::kSeg, bda::kKbdFlags3, kExtEnhanced);  // a 101-key keyboard
     m.wr8(bda::kSeg, bda::kHardDisks, 1);
     // The tick count starts at the time of day of the power-on moment.
     const ClockOptions& ck = m.options().clock;
