@@ -163,18 +163,24 @@ namespace {
 
 // The parts of a combination: the modifiers, then the main key. The last
 // '+' that is not the key itself separates the main key ("Ctrl++" is Ctrl
-// with '+'); false when nothing follows it ("Alt+").
+// with '+'), and a name ending in '+' keeps it ("Ctrl+KP+"); false when
+// nothing follows the last '+' ("Alt+").
 bool split_combo(std::string_view text, std::vector<std::string_view>& parts) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+' && i > start) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
+    while (start < text.size()) {
+        std::size_t plus = text.find('+', start + 1);  // a '+' that starts a part is the key itself
+        if (plus == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return true;
         }
+        if ((plus + 1 == text.size() || text[plus + 1] == '+') &&
+            key_by_name(text.substr(start, plus + 1 - start)))
+            ++plus;
+        parts.push_back(text.substr(start, plus - start));
+        if (plus == text.size()) return true;
+        start = plus + 1;
     }
-    if (start >= text.size()) return false;
-    parts.push_back(text.substr(start));
-    return true;
+    return false;
 }
 
 // The main key: a name, or a character the US layout types.
