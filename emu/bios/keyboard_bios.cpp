@@ -5,6 +5,7 @@
 
 #include "emu/bios/bios.h"
 #include "emu/bios/keyboard_layout.h"
+#include "emu/service_fiber.h"
 
 namespace emu {
 
@@ -218,35 +219,46 @@ void KeyboardBios::ctrl_break() {
     m_.wr8(bda::kSeg, bda::kBreakFlag, 0x80);
 }
 
+namespace {
+
+// 00h, 10h: the next key, idling with interrupts enabled until one comes.
+void read_key(FiberCall& c) {
+    const std::uint8_t fn = c.regs().ah;
+    KeyboardBios& kb = c.machine().bios_keyboard();
+    std::optional<std::uint16_t> k;
+    while (!(k = kb.take())) c.idle();
+    c.regs().ax = fn == 0x00 ? compatible_key(*k) : *k;
+}
+
+// 01h, 11h: whether a key is waiting, and which.
+void look_for_key(ServiceCall& c) {
+    const std::uint8_t fn = c.regs().ah;
+    auto k = c.machine().bios_keyboard().peek();
+    c.set_zero(!k);
+    if (k) c.regs().ax = fn == 0x01 ? compatible_key(*k) : *k;
+}
+
+}  // namespace
+
 Step KeyboardBios::int16(ServiceCall& c) {
+    static const ServiceHandler read = fibered(read_key);
+    // The BIOS enables interrupts while it looks, so a key (or a tick) held
+    // back only by the caller's IF comes in first: a caller polling with
+    // interrupts disabled still gets its keys.
+    static const ServiceHandler look_after_interrupt = fibered([](FiberCall& c) {
+        c.idle();
+        look_for_key(c.service());
+    });
     Regs& r = c.regs();
-    const std::uint8_t fn = r.ah;
-    switch (fn) {
+    switch (r.ah) {
     case 0x00:
-    case 0x10: {
-        auto read = [fn](ServiceCall& c) -> Step {
-            auto& kb = c.machine().bios_keyboard();
-            std::optional<std::uint16_t> k = kb.take();
-            if (!k) return Step::none();
-            c.regs().ax = fn == 0x00 ? compatible_key(*k) : *k;
-            return Step::done();
-        };
-        return wait_for_key(c, read);
-    }
+    case 0x10:
+        return read(c);
     case 0x01:
-    case 0x11: {
-        auto look = [fn](ServiceCall& c) -> Step {
-            auto k = c.machine().bios_keyboard().peek();
-            c.set_zero(!k);
-            if (k) c.regs().ax = fn == 0x01 ? compatible_key(*k) : *k;
-            return Step::done();
-        };
-        // The BIOS enables interrupts while it looks, so a key (or a tick)
-        // held back only by the caller's IF comes in now: a caller polling
-        // with interrupts disabled still gets its keys.
-        if (!peek() && c.machine().interrupts().pending_vector() >= 0) return Step::wait(look);
-        return look(c);
-    }
+    case 0x11:
+        if (!peek() && c.machine().interrupts().pending_vector() >= 0) return look_after_interrupt(c);
+        look_for_key(c);
+        return Step::done();
     case 0x02:
         r.al = shift_state();
         return Step::done();
@@ -264,12 +276,6 @@ Step KeyboardBios::int16(ServiceCall& c) {
     default:
         return Step::done();
     }
-}
-
-Step KeyboardBios::wait_for_key(ServiceCall& c, std::function<Step(ServiceCall&)> read) {
-    Step s = read(c);
-    if (s.kind != Step::Kind::None) return s;
-    return Step::wait([read](ServiceCall& c) { return c.machine().bios_keyboard().wait_for_key(c, read); });
 }
 
 }  // namespace emu

@@ -56,10 +56,6 @@ class KeyboardBios : public Component {
     // 60h): CtrlBreak when INT 1Bh is due, Restart for Ctrl-Alt-Del.
     ScanResult process_scan_code(std::uint8_t code);
 
-    // Runs `read` now and, while it answers Step::none(), again after
-    // every interrupt (the CPU idles meanwhile, interrupts enabled).
-    Step wait_for_key(ServiceCall& c, std::function<Step(ServiceCall&)> read);
-
   private:
     Step int16(ServiceCall& c);
     static Machine::QuickAnswer quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags);
