@@ -166,7 +166,6 @@ void ServiceEngine::carry_out(std::unique_ptr<ServiceCall> call, Step s) {
     Regs& r = c.regs_;
     Rom& rom = m.rom();
     switch (s.kind) {
-    case Step::Kind::None:
     case Step::Kind::Done: {
         m.wr16(r.ss, std::uint16_t(r.sp + 4), c.flags_);
         write_regs_except_cs_ip(r);

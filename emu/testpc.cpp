@@ -216,14 +216,14 @@ Cell TestPC::cell(int row, int col) const {
 
 std::string TestPC::row_text(int row) const {
     std::string s;
-    int cols = machine_->video().columns();
+    int cols = machine_->video().shown_columns();
     for (int c = 0; c < cols; ++c) s += char(cell(row, c).ch);
     return s;
 }
 
 std::string TestPC::screen_text() const {
     std::string s;
-    int rows = machine_->video().rows();
+    int rows = machine_->video().shown_rows();
     for (int r = 0; r < rows; ++r) {
         if (r) s += '\n';
         s += row_text(r);

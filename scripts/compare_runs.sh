@@ -60,6 +60,12 @@ done
 session restart --step "run TAM-MIX" --step "keys Ctrl+Alt+Del" --step "wait 3000" --step "run MEM"
 session break --step "run ECHO ECHO A > B.BAT" --step "run ECHO TYPE B.BAT >> B.BAT" \
   --step "type B" --step "keys Enter Ctrl+Break" --step "wait 500" --step "keys Y" --step "wait 300"
+# Every key of the layout alone, with Shift and under the locks, echoed by
+# the command line as typed.
+session keys --step "type The Quick [brown] {fox} ;:'\" ,<.>/? \\| \`~ !@#\$%^&*()-_=+ 0123456789" \
+  --step "keys CapsLock" --step "type abc DEF xyz" \
+  --step "keys CapsLock NumLock KP7 KP8 KP9 KP4 KP5 KP6 KP1 KP2 KP3 KP0 KP. NumLock KP* KP- KP/ Shift+KP1" \
+  --step "keys Tab Space Backspace Left Left Ins Q Home Del End Ctrl+Left W" --step "wait 200"
 session nomouse --no-mouse --step "run TAM-MIX" --step "$alt1" --step "wait 300"
 
 # Sessions on a drive C: of their own, made here: a fresh folder for each,

@@ -26,6 +26,8 @@ void VideoBios::reset() {
 std::uint8_t VideoBios::mode() const { return m_.rd8(bda::kSeg, bda::kVideoMode); }
 int VideoBios::columns() const { return m_.rd16(bda::kSeg, bda::kColumns); }
 int VideoBios::rows() const { return m_.rd8(bda::kSeg, bda::kRows) + 1; }
+int VideoBios::shown_columns() const { return std::clamp(columns(), 1, 80); }
+int VideoBios::shown_rows() const { return std::clamp(rows(), 1, scan_lines() / 8); }
 bool VideoBios::text_mode() const { return is_text(mode()); }
 std::uint8_t VideoBios::active_page() const { return m_.rd8(bda::kSeg, bda::kActivePage); }
 

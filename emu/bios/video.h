@@ -39,7 +39,13 @@ class VideoBios : public Component {
     // Data-area view of the current mode.
     std::uint8_t mode() const;
     int columns() const;
-    int rows() const;        // from 0040:0084 (rows - 1)
+    int rows() const;  // from 0040:0084 (rows - 1)
+    // The text screen the adapter can show, for reports and views: the data
+    // area's columns and rows, which any program may write, kept to the 80
+    // columns of its widest mode and the rows its scan lines hold in cells of
+    // the smallest font.
+    int shown_columns() const;
+    int shown_rows() const;
     bool text_mode() const;  // modes 0-3 and 7
     bool mono() const { return mono_; }
     // The text modes' scan lines: 400 on colour, 350 on monochrome.

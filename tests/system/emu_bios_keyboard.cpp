@@ -56,19 +56,20 @@ TEST_P(BiosKeyWords, AsTheBiosTranslatesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     UsLayout, BiosKeyWords,
-    ::testing::Values(KeyCase{"A", 0x1E61, 0x1E61}, KeyCase{"Shift+A", 0x1E41, 0x1E41},
-                      KeyCase{"Ctrl+A", 0x1E01, 0x1E01}, KeyCase{"Alt+A", 0x1E00, 0x1E00},
-                      KeyCase{"Alt+1", 0x7800, 0x7800}, KeyCase{"Ctrl+Alt+1", 0x7800, 0x7800},
-                      KeyCase{"Alt+9", 0x8000, 0x8000}, KeyCase{"Alt+0", 0x8100, 0x8100},
-                      KeyCase{"Shift+1", 0x0221, 0x0221}, KeyCase{"RShift+2", 0x0340, 0x0340},
-                      KeyCase{"Esc", 0x011B, 0x011B}, KeyCase{"Enter", 0x1C0D, 0x1C0D},
-                      KeyCase{"Up", 0x4800, 0x48E0}, KeyCase{"Down", 0x5000, 0x50E0},
-                      KeyCase{"Left", 0x4B00, 0x4BE0}, KeyCase{"Right", 0x4D00, 0x4DE0},
-                      KeyCase{"KP8", 0x4800, 0x4800}, KeyCase{"F1", 0x3B00, 0x3B00},
-                      KeyCase{"Shift+F1", 0x5400, 0x5400}, KeyCase{"Alt+F10", 0x7100, 0x7100},
-                      KeyCase{"Space", 0x3920, 0x3920}, KeyCase{"Backspace", 0x0E08, 0x0E08},
-                      KeyCase{"Tab", 0x0F09, 0x0F09}, KeyCase{"KPEnter", 0x1C0D, 0xE00D},
-                      KeyCase{"RAlt+1", 0x7800, 0x7800}, KeyCase{"RCtrl+C", 0x2E03, 0x2E03}));
+    ::testing::Values(
+        KeyCase{"A", 0x1E61, 0x1E61}, KeyCase{"Shift+A", 0x1E41, 0x1E41}, KeyCase{"Ctrl+A", 0x1E01, 0x1E01},
+        KeyCase{"Alt+A", 0x1E00, 0x1E00}, KeyCase{"Alt+1", 0x7800, 0x7800},
+        KeyCase{"Ctrl+Alt+1", 0x7800, 0x7800}, KeyCase{"Alt+9", 0x8000, 0x8000},
+        KeyCase{"Alt+0", 0x8100, 0x8100}, KeyCase{"Shift+1", 0x0221, 0x0221},
+        KeyCase{"RShift+2", 0x0340, 0x0340}, KeyCase{"Esc", 0x011B, 0x011B}, KeyCase{"Enter", 0x1C0D, 0x1C0D},
+        KeyCase{"Up", 0x4800, 0x48E0}, KeyCase{"Down", 0x5000, 0x50E0}, KeyCase{"Left", 0x4B00, 0x4BE0},
+        KeyCase{"Right", 0x4D00, 0x4DE0}, KeyCase{"KP8", 0x4800, 0x4800}, KeyCase{"F1", 0x3B00, 0x3B00},
+        KeyCase{"Shift+F1", 0x5400, 0x5400}, KeyCase{"Alt+F10", 0x7100, 0x7100},
+        KeyCase{"Space", 0x3920, 0x3920}, KeyCase{"Backspace", 0x0E08, 0x0E08},
+        KeyCase{"Tab", 0x0F09, 0x0F09}, KeyCase{"KPEnter", 0x1C0D, 0xE00D}, KeyCase{"RAlt+1", 0x7800, 0x7800},
+        KeyCase{"RCtrl+C", 0x2E03, 0x2E03}, KeyCase{"KP+", 0x4E2B, 0x4E2B},
+        KeyCase{"Ctrl+KP+", 0x9000, 0x9000}, KeyCase{"KP-", 0x4A2D, 0x4A2D},
+        KeyCase{"Alt+KP+", 0x4E00, 0x4E00}, KeyCase{"+", 0x0D2B, 0x0D2B}));
 
 TEST(BiosKeyboard, ShiftStateFollowsHeldKeys) {
     struct Step {

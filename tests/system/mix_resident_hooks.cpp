@@ -98,8 +98,8 @@ class Port60Reads : public emu::Device {
 
 // The interrupt of the hot key's make code, as the reads of port 60h show
 // it: the hook in front of TAM-MIX reads 02h, then TAM-MIX's hook reads,
-// then the BIOS; the next byte (82h, the release) comes in a byte time
-// after the first read, wherever the others then are.
+// then the BIOS; the keyboard's next byte comes in a byte time after the
+// first read, wherever the others then are.
 struct HotKeyReads {
     bool found = false;
     std::uint8_t mix = 0;                     // TAM-MIX's first read
@@ -130,13 +130,22 @@ HotKeyReads hot_key_reads(const std::vector<Port60Reads::Read>& reads, std::uint
     return h;
 }
 
+struct RaceCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;  // Alt and 1 pressed, then ...
+    std::uint8_t next;                // the byte after 1's make code
+};
+
+class HotKeyRace : public ::testing::TestWithParam<RaceCase> {};
+
 // A keyboard utility loaded after TAM-MIX reads port 60h first and takes its
-// time before it passes the hot key on, so the release of 1 comes in while
-// TAM-MIX's hook and the BIOS behind it read the port: before TAM-MIX
+// time before it passes the hot key on, so the keyboard's next byte comes in
+// while TAM-MIX's hook and the BIOS behind it read the port: before TAM-MIX
 // looks, between its look and the BIOS's, or after both. As on a PC,
 // TAM-MIX opens when the byte it read was the hot key's and only then;
-// nothing of the hot key reaches the command line, and no key is left down.
-TEST(HotKey, TheReleaseComingInWhileTheHooksReadPort60h) {
+// nothing reaches the command line, and no key is left down.
+TEST_P(HotKeyRace, TheNextByteComingInWhileTheHooksReadPort60h) {
+    const RaceCase& rc = GetParam();
     MixPC m;
     ASSERT_TRUE(m.booted());
     m.run("TAM-MIX");
@@ -147,7 +156,7 @@ TEST(HotKey, TheReleaseComingInWhileTheHooksReadPort60h) {
     auto press = [&](std::uint16_t turns) {
         m.set("KEYLAG", "lag_turns", turns);
         log.reads.clear();
-        m.pc().press("Alt+1", 0);
+        m.pc().send_scan_codes(rc.bytes);
         const bool opened = m.wait_open(300);
         m.pc().wait_ms(5);  // the BIOS's read, after TAM-MIX has started
         const HotKeyReads h = hot_key_reads(log.reads, front, mix);
@@ -174,10 +183,16 @@ TEST(HotKey, TheReleaseComingInWhileTheHooksReadPort60h) {
         const HotKeyReads h = press(turns);
         met.insert({h.mix, h.bios});
     }
-    const std::set<std::pair<std::uint8_t, std::uint8_t>> all = {{0x02, 0x02}, {0x02, 0x82}, {0x82, 0x82}};
+    const std::set<std::pair<std::uint8_t, std::uint8_t>> all = {
+        {0x02, 0x02}, {0x02, rc.next}, {rc.next, rc.next}};
     EXPECT_EQ(met, all) << "turns " << first << " to " << last;
     EXPECT_EQ("hi\r\n", m.run("ECHO hi"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HotKeyRace,
+    ::testing::Values(RaceCase{"1 let go", {0x38, 0x02, 0x82, 0xB8}, 0x82},
+                      RaceCase{"2 pressed before 1 is let go", {0x38, 0x02, 0x03, 0x82, 0x83, 0xB8}, 0x03}));
 
 struct ComboCase {
     const char* options;
