@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/testpc.h"
 
 int main() {

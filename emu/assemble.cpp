@@ -1,10 +1,13 @@
 // What the emulated PC is made of, in the order it is built. The order is
-// also that of every reset (Component::reset) and of the ROM addresses the
-// services' stubs get, which programs see in the vector table.
+// also that of every reset (Component::reset). The ROM addresses the
+// services are bound to, which programs see in the vector table, are the
+// labels of emu/rom.S, whatever the order here.
 //
 //   1. The core devices on the I/O port map: the interrupt controllers
-//      (20h, A0h), the timer (40h), the keyboard controller (60h, 64h) and
-//      the CRT status (3B0h or 3D0h).
+//      (20h, A0h), which the machine sees as its InterruptController, and
+//      the bus's interrupt lines to them (IrqWires), given to each device
+//      that drives one; the timer (40h), the keyboard controller (60h, 64h)
+//      and the CRT status (3B0h or 3D0h).
 //   2. The BIOS: data area, vectors and small services (INT 08h-1Ah but
 //      10h and 16h), the video BIOS in the text modes (INT 10h) and the
 //      keyboard BIOS (INT 09h, 16h).
@@ -21,13 +24,14 @@
 #include "emu/bios/video.h"
 #include "emu/devices/crt.h"
 #include "emu/devices/dma_ports.h"
+#include "emu/devices/irq_wires.h"
 #include "emu/devices/keyboard_controller.h"
-#include "emu/devices/mouse_driver.h"
 #include "emu/devices/noise_source.h"
 #include "emu/devices/pic.h"
 #include "emu/devices/pit.h"
 #include "emu/devices/sound_card.h"
 #include "emu/dos/dos.h"
+#include "emu/drivers/mouse_driver.h"
 #include "emu/machine.h"
 #include "emu/shell/shell.h"
 #include "emu/video/graphics_bios.h"
@@ -39,12 +43,14 @@ void Machine::assemble() {
     const MachineOptions& o = options_;
 
     // 1. Core devices.
-    pic_ = add_device(std::make_unique<Pic>(*this));
-    ports_.map(0x20, 2, pic_);
-    ports_.map(0xA0, 2, pic_);
-    pit_ = add_device(std::make_unique<Pit>(*this));
+    Pic* pic = add_device(std::make_unique<Pic>(*this));
+    ports_.map(0x20, 2, pic);
+    ports_.map(0xA0, 2, pic);
+    intc_ = pic;
+    IrqWires* wires = add_component(std::make_unique<IrqWires>(*this, *pic));
+    pit_ = add_device(std::make_unique<Pit>(*this, *wires));
     ports_.map(0x40, 4, pit_);
-    kbc_ = add_device(std::make_unique<KeyboardController>(*this));
+    kbc_ = add_device(std::make_unique<KeyboardController>(*this, *wires));
     ports_.map(0x60, 2, kbc_);
     ports_.map(0x64, 1, kbc_);
     crt_ = add_device(std::make_unique<Crt>(*this));
@@ -60,12 +66,11 @@ void Machine::assemble() {
     ports_.map(0x00, 16, dma);
     ports_.map(0x80, 16, dma);
     if (o.card.present) {
-        SoundCard* card =
-            add_device(std::make_unique<SoundCard>(*this, o.card, irq_wires_, dma->controller()));
+        SoundCard* card = add_device(std::make_unique<SoundCard>(*this, o.card, *wires, dma->controller()));
         ports_.map(o.card.base, 16, card);
     }
     if (o.card.noise_irq >= 0)
-        add_device(std::make_unique<NoiseSource>(*this, irq_wires_, o.card.noise_irq, o.card.noise_period));
+        add_device(std::make_unique<NoiseSource>(*this, *wires, o.card.noise_irq, o.card.noise_period));
     VgaDac* dac = nullptr;
     if (!o.video.mono) {
         dac = add_device(std::make_unique<VgaDac>());

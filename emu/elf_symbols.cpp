@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace emu {
@@ -13,6 +14,11 @@ std::optional<ElfSymbols> ElfSymbols::load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+}
+
+std::optional<ElfSymbols> ElfSymbols::parse(const std::uint8_t* bytes, std::size_t size) {
+    const std::string_view data(reinterpret_cast<const char*>(bytes), size);
     if (data.size() < sizeof(Elf32_Ehdr)) return std::nullopt;
     Elf32_Ehdr eh;
     std::memcpy(&eh, data.data(), sizeof eh);

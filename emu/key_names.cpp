@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "emu/bios/keyboard_layout.h"
+
 namespace emu {
 
 namespace {
@@ -149,14 +151,6 @@ bool same(std::string_view a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-// US layout: unshifted and shifted characters of the main keys.
-constexpr char kPlain[] =
-    "\0\x1b"
-    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
-constexpr char kShifted[] =
-    "\0\x1b"
-    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
-
 }  // namespace
 
 std::optional<KeyCode> key_by_name(std::string_view name) {
@@ -169,18 +163,24 @@ namespace {
 
 // The parts of a combination: the modifiers, then the main key. The last
 // '+' that is not the key itself separates the main key ("Ctrl++" is Ctrl
-// with '+'); false when nothing follows it ("Alt+").
+// with '+'), and a name ending in '+' keeps it ("Ctrl+KP+"); false when
+// nothing follows the last '+' ("Alt+").
 bool split_combo(std::string_view text, std::vector<std::string_view>& parts) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+' && i > start) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
+    while (start < text.size()) {
+        std::size_t plus = text.find('+', start + 1);  // a '+' that starts a part is the key itself
+        if (plus == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return true;
         }
+        if ((plus + 1 == text.size() || text[plus + 1] == '+') &&
+            key_by_name(text.substr(start, plus + 1 - start)))
+            ++plus;
+        parts.push_back(text.substr(start, plus - start));
+        if (plus == text.size()) return true;
+        start = plus + 1;
     }
-    if (start >= text.size()) return false;
-    parts.push_back(text.substr(start));
-    return true;
+    return false;
 }
 
 // The main key: a name, or a character the US layout types.
@@ -238,15 +238,17 @@ std::vector<std::string_view> all_key_names() {
 }
 
 std::vector<std::uint8_t> make_bytes(KeyCode k) {
-    if (k.extended && k.code == 0x46) return {0xE0, 0x46, 0xE0, 0xC6};  // Ctrl+Break sends both at once
-    if (k.extended) return {0xE0, k.code};
+    using namespace scan;
+    // Ctrl+Break sends make and break at once.
+    if (k.extended && k.code == kScrollLock) return {kPrefix, kScrollLock, kPrefix, kScrollLock | kRelease};
+    if (k.extended) return {kPrefix, k.code};
     return {k.code};
 }
 
 std::vector<std::uint8_t> break_bytes(KeyCode k) {
-    if (k.extended && k.code == 0x46) return {};
-    if (k.extended) return {0xE0, std::uint8_t(k.code | 0x80)};
-    return {std::uint8_t(k.code | 0x80)};
+    if (k.extended && k.code == scan::kScrollLock) return {};
+    if (k.extended) return {scan::kPrefix, std::uint8_t(k.code | scan::kRelease)};
+    return {std::uint8_t(k.code | scan::kRelease)};
 }
 
 std::vector<std::uint8_t> combo_bytes(const KeyCombo& c) {
@@ -260,13 +262,16 @@ std::vector<std::uint8_t> combo_bytes(const KeyCombo& c) {
 }
 
 std::optional<KeyCombo> combo_for_char(char ch) {
-    if (ch == ' ') return KeyCombo{{}, KeyCode{0x39, false}};
-    if (ch == '\n' || ch == '\r') return KeyCombo{{}, KeyCode{0x1C, false}};
-    for (std::size_t code = 1; code < sizeof kPlain - 1; ++code) {
-        const auto scan = static_cast<std::uint8_t>(code);
-        if (kPlain[code] && kPlain[code] == ch) return KeyCombo{{}, KeyCode{scan, false}};
-        if (kShifted[code] && kShifted[code] == ch)
-            return KeyCombo{{KeyCode{0x2A, false}}, KeyCode{scan, false}};
+    if (ch == '\n') ch = '\r';
+    // The first key of the layout that types it, alone or with Shift: the
+    // main keys come before the keypad's.
+    const auto c = static_cast<std::uint8_t>(ch);
+    for (std::uint8_t code = 1; code <= scan::kLastMain; ++code) {
+        const KeyLayout* k = key_layout(code, false);
+        if (!k) continue;
+        if (c && std::uint8_t(k->normal) == c) return KeyCombo{{}, KeyCode{code, false}};
+        if (c && std::uint8_t(k->shift) == c)
+            return KeyCombo{{KeyCode{scan::kLeftShift, false}}, KeyCode{code, false}};
     }
     return std::nullopt;
 }

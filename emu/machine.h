@@ -1,8 +1,11 @@
 // The emulated PC: CPU (Unicorn, real mode), 1 MiB of memory, the ROM
 // segment with the BIOS, the I/O port map with its devices, virtual time and
-// the services behind the ROM stubs. machine.cpp holds the CPU, memory,
-// time and the run loop; rom.cpp the ROM segment; service_engine.cpp the
-// services' calls; assemble.cpp what the machine is built of.
+// the services behind the ROM stubs. machine.cpp builds it and holds the
+// registers, faults and reset; machine_memory.cpp guest memory;
+// machine_cpu.cpp the CPU's hooks and interrupt entry; machine_run.cpp
+// virtual time and the run loop; rom.cpp the ROM segment;
+// service_engine.cpp the services' calls; assemble.cpp what the machine is
+// built of.
 //
 // Memory map: 00000 vector table, 00400 BIOS data area, 00500-9FFFF
 // conventional memory (DOS data, programs), A0000 graphics memory, B0000
@@ -26,8 +29,7 @@
 #include <vector>
 
 #include "emu/device.h"
-#include "emu/devices/irq_wires.h"
-#include "emu/devices/pic.h"
+#include "emu/interrupt_controller.h"
 #include "emu/options.h"
 #include "emu/regs.h"
 #include "emu/rom.h"
@@ -119,9 +121,9 @@ class Machine {
     // What the machine is made of is assembled in one place,
     // emu/assemble.cpp; these reach the core of it.
     PortMap& ports() { return ports_; }
-    IrqWires& irq_wires() { return irq_wires_; }
-    Pic& pic() { return *pic_; }
-    const Pic& pic() const { return *pic_; }
+    // All the machine knows of the interrupt controllers (the devices
+    // themselves are components like the others).
+    const InterruptController& interrupts() const { return *intc_; }
     Pit& pit() { return *pit_; }
     KeyboardController& keyboard() { return *kbc_; }
     Crt& crt() { return *crt_; }
@@ -197,10 +199,12 @@ class Machine {
     };
     using QuickHandler = QuickAnswer (*)(Machine&, std::uint16_t& ax, std::uint16_t& flags);
     void set_quick_answer(std::uint8_t intno, QuickHandler answer);
-    // A service entry not tied to a vector, at a fresh ROM address (e.g. an
-    // entry point a driver hands out). The guest must reach it with an
-    // INT-style frame (FLAGS, CS, IP) on the stack: INT through a vector
-    // that points there, or PUSHF followed by CALL FAR.
+    // A service entry not tied to a vector (e.g. an entry point a driver
+    // hands out): at the ROM's host entry of that label (emu/rom.S), or at
+    // a spare one. The guest must reach it with an INT-style frame (FLAGS,
+    // CS, IP) on the stack: INT through a vector that points there, or
+    // PUSHF followed by CALL FAR.
+    FarPtr add_entry(const std::string& label, ServiceHandler handler);
     FarPtr add_entry(ServiceHandler handler);
 
     // ---- virtual time ------------------------------------------------------
@@ -285,10 +289,9 @@ class Machine {
     PortMap ports_;
     Rom rom_;
     std::unique_ptr<ServiceEngine> services_;
-    IrqWires irq_wires_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Device*> devices_;
-    Pic* pic_ = nullptr;
+    InterruptController* intc_ = nullptr;
     Pit* pit_ = nullptr;
     KeyboardController* kbc_ = nullptr;
     Crt* crt_ = nullptr;

@@ -1,7 +1,9 @@
-// The ROM segment: space for stubs, the far-jump slot, host callbacks at
-// chosen addresses, and the fault for a jump into unused ROM.
+// The ROM segment: the image emu/rom.S assembles to, its labels, host
+// callbacks at them, and the fault for a jump into unused ROM.
 #include "emu/rom.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "emu/hex.h"
@@ -9,50 +11,75 @@
 
 namespace emu {
 
-std::uint16_t Rom::alloc(std::uint16_t size) {
-    std::uint16_t off = next_;
-    if (std::uint32_t(off) + size > kRomCodeBase) {
-        machine_.raise_fault(Fault::Kind::Service, "ROM space used up");
-        return kRomCodeBase - 0x100;
+// Made at build time from the linked ROM (emu/CMakeLists.txt): the 64 KiB
+// image and an ELF file holding only its symbols.
+extern const std::uint8_t kRomImage[];
+extern const std::size_t kRomImage_size;
+extern const std::uint8_t kRomSymbols[];
+extern const std::size_t kRomSymbols_size;
+
+namespace {
+
+[[noreturn]] void broken_rom(const std::string& what) {
+    std::fprintf(stderr, "tam-emu: the built-in ROM %s\n", what.c_str());
+    std::abort();
+}
+
+ElfSymbols rom_labels() {
+    if (kRomImage_size != 0x10000) broken_rom("is not 64 KiB long");
+    std::optional<ElfSymbols> s = ElfSymbols::parse(kRomSymbols, kRomSymbols_size);
+    if (!s) broken_rom("has no readable symbols");
+    return std::move(*s);
+}
+
+}  // namespace
+
+Rom::Rom(Machine& m) : machine_(m), labels_(rom_labels()) {
+    slot_ = label("rom_slot");
+    host_entry_ = label("rom_resume");
+    spare_next_ = label("rom_spare_entries");
+    spare_end_ = label("rom_spare_entries_end");
+    spare_size_ = label("rom_spare_entry_size");
+    code_end_ = label("rom_code_end");
+}
+
+std::optional<std::uint16_t> Rom::find_label(const std::string& name) const {
+    std::optional<std::uint32_t> v = labels_.value(name);
+    if (!v || *v > 0xFFFF) return std::nullopt;
+    return std::uint16_t(*v);
+}
+
+std::uint16_t Rom::label(const std::string& name) const {
+    std::optional<std::uint16_t> off = find_label(name);
+    if (!off) broken_rom("has no label " + name + " (emu/rom.S)");
+    return *off;
+}
+
+std::optional<std::uint16_t> Rom::take_spare_entry() {
+    if (spare_next_ + spare_size_ > spare_end_) {
+        machine_.raise_fault(Fault::Kind::Service, "no spare ROM entry left for another service");
+        return std::nullopt;
     }
-    next_ = std::uint16_t(next_ + size);
-    std::memset(data(off), 0xF4, size);
-    std::memset(image_.data() + off, 0xF4, size);
+    std::uint16_t off = spare_next_;
+    spare_next_ = std::uint16_t(spare_next_ + spare_size_);
     return off;
 }
 
-std::uint16_t Rom::alloc_code(std::uint16_t size) {
-    std::uint16_t off = code_next_;
-    if (std::uint32_t(off) + size > 0xFFF0u) {
-        machine_.raise_fault(Fault::Kind::Service, "ROM code space used up");
-        return kRomCodeBase;
-    }
-    code_next_ = std::uint16_t(code_next_ + size);
-    std::memset(data(off), 0xF4, size);
-    std::memset(image_.data() + off, 0xF4, size);
-    return off;
-}
-
-void Rom::write(std::uint16_t off, std::initializer_list<std::uint8_t> bytes) {
-    write(off, bytes.begin(), bytes.size());
-}
-
-void Rom::write(std::uint16_t off, const std::uint8_t* bytes, std::size_t n) {
-    std::memcpy(data(off), bytes, n);
-    std::memcpy(image_.data() + off, bytes, n);
-    std::uint32_t b = linear(kRomSegment, off);
-    machine_.invalidate_code(b, b + std::uint32_t(n));
+void Rom::load() {
+    std::memcpy(data(0), kRomImage, kRomImage_size);
+    std::uint32_t b = linear(kRomSegment, 0);
+    machine_.invalidate_code(b, b + std::uint32_t(kRomImage_size));
 }
 
 // Only what differs is copied and forgotten by the CPU: the reset entry
 // that calls this runs in the ROM itself.
 void Rom::reload() {
     const std::uint8_t* live = data(0);
-    std::size_t first = 0, end = image_.size();
-    while (first < end && live[first] == image_[first]) ++first;
-    while (end > first && live[end - 1] == image_[end - 1]) --end;
+    std::size_t first = 0, end = kRomImage_size;
+    while (first < end && live[first] == kRomImage[first]) ++first;
+    while (end > first && live[end - 1] == kRomImage[end - 1]) --end;
     if (first == end) return;
-    std::memcpy(data(std::uint16_t(first)), image_.data() + first, end - first);
+    std::memcpy(data(std::uint16_t(first)), kRomImage + first, end - first);
     std::uint32_t b = linear(kRomSegment, 0);
     machine_.invalidate_code(b + std::uint32_t(first), b + std::uint32_t(end));
 }
@@ -66,10 +93,6 @@ void Rom::on_execute(std::uint16_t off, std::function<void()> callback) {
     }
     callbacks_.push_back(std::move(callback));
     callback_at_[off] = std::uint16_t(callbacks_.size());
-}
-
-void Rom::jump_through_slot(std::uint16_t off) {
-    write(off, {0x2E, 0xFF, 0x2E, std::uint8_t(slot_), std::uint8_t(slot_ >> 8)});
 }
 
 void Rom::set_slot(FarPtr target) {
@@ -86,9 +109,15 @@ void Rom::executed(std::uint32_t addr) {
         callbacks_[i - 1]();
         return;
     }
-    if ((off >= next_ && off < kRomCodeBase) || (off >= code_next_ && off < 0xFFF0)) {
+    const char* what = nullptr;
+    if ((off >= spare_next_ && off < kRomCodeBase) || (off >= code_end_ && off < 0xFFF0))
+        what = "unused ROM";
+    else if (std::memcmp(data(off), data(host_entry_), spare_size_) == 0)
+        what = "a ROM entry no service is bound to";  // nothing would choose where it goes on
+    if (what) {
         Regs r = machine_.regs();
-        machine_.raise_fault(Fault::Kind::BadJump, "execution reached unused ROM at " + farstr({r.ip, r.cs}));
+        machine_.raise_fault(Fault::Kind::BadJump,
+                             std::string("execution reached ") + what + " at " + farstr({r.ip, r.cs}));
         machine_.stop_cpu();
     }
 }

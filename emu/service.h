@@ -1,9 +1,11 @@
 // Host services behind ROM stubs: how BIOS, DOS and driver code written in
 // C++ answers a guest `INT n`.
 //
-// `machine.set_service(n, handler)` places a stub for interrupt n in the ROM
-// segment and points vector n at it, so resident programs can hook and chain
-// exactly as on a real PC. When the guest reaches the stub, the handler runs
+// `machine.set_service(n, handler)` binds the handler to interrupt n's host
+// entry in the ROM (the label service_NNh of emu/rom.S, or a spare entry
+// for a number the ROM does not name) and points vector n at it, so
+// resident programs can hook and chain exactly as on a real PC. When the
+// guest reaches the entry, the handler runs
 // with a `ServiceCall`: `call.regs()` are the caller's registers (write the
 // results into them) and `call.flags()` is the FLAGS image the final IRET
 // restores (`call.set_carry(true)` reports an error to the caller). The
@@ -25,21 +27,21 @@
 //                              switch stacks; the INT's frame is not popped).
 //                              DOS's terminate path uses this.
 //
-// Continuations keep their own state in their captures, and calls nest: a
-// program's INT 28h hook may call DOS again while DOS waits in a console read.
-// Example, a console read that waits for a key and calls INT 28h meanwhile:
+// Steps are what the engine carries out, and calls nest: a program's INT 28h
+// hook may call DOS again while DOS waits in a console read. A service that
+// waits for the guest is written as straight-line code in a fiber
+// (emu/service_fiber.h), whose idle(), wait_until() and guest_int() become
+// these Steps; a continuation is then the fiber's own resumption. Example, a
+// console read that waits for a key and calls INT 28h meanwhile:
 //
-//   emu::Step read_char(emu::ServiceCall& c) {
-//       if (auto key = c.machine().bios_keyboard().take()) {   // emu/bios/keyboard_bios.h
-//           c.regs().al = std::uint8_t(*key);
-//           return emu::Step::done();
+//   machine.set_service(0x21, emu::fibered([](emu::FiberCall& c) {
+//       std::optional<std::uint16_t> key;
+//       while (!(key = c.machine().bios_keyboard().take())) {  // emu/bios/keyboard_bios.h
+//           c.guest_int(0x28, c.regs());
+//           c.idle();
 //       }
-//       emu::Regs idle = c.regs();
-//       return emu::Step::invoke(0x28, idle, [](emu::ServiceCall& c) {
-//           return emu::Step::wait(read_char);   // then look again
-//       });
-//   }
-//   machine.set_service(0x21, [](emu::ServiceCall& c) { ... read_char(c) ...});
+//       c.regs().al = std::uint8_t(*key);
+//   }));
 //
 // While a handler runs, IF is clear (it was cleared by the INT); the waits
 // enable interrupts only for the idle itself.
@@ -61,9 +63,7 @@ using Continuation = std::function<Step(ServiceCall&)>;
 using ServiceHandler = std::function<Step(ServiceCall&)>;
 
 struct Step {
-    // None is not an answer to the machine: helpers use it to say "nothing
-    // yet" to their caller (see KeyboardBios::wait_for_key).
-    enum class Kind { Done, Wait, WaitUntil, Invoke, Jump, None };
+    enum class Kind { Done, Wait, WaitUntil, Invoke, Jump };
     Kind kind = Kind::Done;
     Continuation next;
     Time until = 0;
@@ -72,11 +72,6 @@ struct Step {
     FarPtr target;  // for Jump
 
     static Step done() { return Step{}; }
-    static Step none() {
-        Step s;
-        s.kind = Kind::None;
-        return s;
-    }
     static Step wait(Continuation next) {
         Step s;
         s.kind = Kind::Wait;

@@ -3,6 +3,8 @@
 // invokes), each found again by a token it leaves on the guest stack.
 #include "emu/service_engine.h"
 
+#include <cstdio>
+
 #include "emu/hex.h"
 #include "emu/machine.h"
 
@@ -12,27 +14,30 @@ ServiceEngine::ServiceEngine(Machine& m) : m(m) {
     for (int& s : service_of_int) s = -1;
 }
 
-// The shared sequences: IRET, the wait (STI; HLT; CLI, then on to the call)
-// and the return from an invoked interrupt.
+// The shared sequences of emu/rom.S: IRET, the wait (STI; HLT; CLI, then
+// on to the call) and the return from an invoked interrupt.
 void ServiceEngine::lay_out(Rom& rom) {
-    off_iret = rom.alloc(1);
-    rom.write(off_iret, {0xCF});
-    off_wait = rom.alloc(8);
-    rom.write(off_wait, {0xFB, 0xF4, 0xFA});  // STI; HLT; CLI
-    off_resume = std::uint16_t(off_wait + 3);
-    rom.jump_through_slot(off_resume);
+    off_iret = rom.label("rom_iret");
+    off_wait = rom.label("rom_wait");
+    off_resume = rom.label("rom_resume");
     rom.on_execute(off_resume, [this] { resumed(false); });
-    off_invoke_ret = rom.alloc(5);
-    rom.jump_through_slot(off_invoke_ret);
+    off_invoke_ret = rom.label("rom_invoke_return");
     rom.on_execute(off_invoke_ret, [this] { resumed(true); });
 }
 
 FarPtr ServiceEngine::add_entry(ServiceHandler handler) {
+    std::optional<std::uint16_t> off = m.rom().take_spare_entry();
+    if (!off) return iret();  // the machine has stopped with a fault
+    return bind(*off, std::move(handler));
+}
+
+FarPtr ServiceEngine::add_entry(const std::string& label, ServiceHandler handler) {
+    return bind(m.rom().label(label), std::move(handler));
+}
+
+FarPtr ServiceEngine::bind(std::uint16_t off, ServiceHandler handler) {
     int id = int(services.size());
-    Rom& rom = m.rom();
-    std::uint16_t off = rom.alloc(5);
-    rom.jump_through_slot(off);
-    rom.on_execute(off, [this, id] { entered(id); });
+    m.rom().on_execute(off, [this, id] { entered(id); });
     services.push_back({std::move(handler), off});
     return FarPtr{off, kRomSegment};
 }
@@ -42,7 +47,13 @@ void ServiceEngine::set_service(std::uint8_t intno, ServiceHandler handler) {
     if (id >= 0) {
         services[id].handler = std::move(handler);
     } else {
-        add_entry(std::move(handler));
+        // The ROM's entry for this vector (service_NNh), or a spare one.
+        char name[16];
+        std::snprintf(name, sizeof name, "service_%02Xh", intno);
+        std::optional<std::uint16_t> off = m.rom().find_label(name);
+        if (!off) off = m.rom().take_spare_entry();
+        if (!off) return;  // the machine has stopped with a fault
+        bind(*off, std::move(handler));
         service_of_int[intno] = int(services.size()) - 1;
         services.back().intno = intno;
     }
@@ -155,7 +166,6 @@ void ServiceEngine::carry_out(std::unique_ptr<ServiceCall> call, Step s) {
     Regs& r = c.regs_;
     Rom& rom = m.rom();
     switch (s.kind) {
-    case Step::Kind::None:
     case Step::Kind::Done: {
         m.wr16(r.ss, std::uint16_t(r.sp + 4), c.flags_);
         write_regs_except_cs_ip(r);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,7 @@ class ServiceEngine {
     void lay_out(Rom& rom);
     // See Machine::add_entry, set_service and service_entry.
     FarPtr add_entry(ServiceHandler handler);
+    FarPtr add_entry(const std::string& label, ServiceHandler handler);
     void set_service(std::uint8_t intno, ServiceHandler handler);
     FarPtr service_entry(std::uint8_t intno) const;
     // See Machine::set_service_front and host_stub.
@@ -51,6 +53,8 @@ class ServiceEngine {
         std::uint8_t intno = 0;   // the vector it serves (0 for bare entries)
     };
 
+    // The handler runs when the guest reaches the host entry at F000:off.
+    FarPtr bind(std::uint16_t off, ServiceHandler handler);
     std::uint16_t new_token();
     void entered(int id);
     // Wait or invoke finished: find the call by the token on the stack.

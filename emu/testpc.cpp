@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "emu/bios/video.h"
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/devices/keyboard_controller.h"
 #include "emu/key_names.h"
 #include "emu/shell/shell.h"
@@ -214,11 +214,11 @@ Cell TestPC::cell(int row, int col) const {
     return machine_->video().cell(row, col, machine_->video().active_page());
 }
 
-// Tests poll the screen between slices, and the sanitizer build runs this
-// unoptimised: the page is looked up once a row, the text is sized at once.
+// Tests poll the screen between slices, under the sanitizers too: the page is
+// looked up once a row, the text is sized at once.
 std::string TestPC::row_text(int row) const {
     const VideoBios& v = machine_->video();
-    const int cols = v.columns();
+    const int cols = v.shown_columns();
     const int page = v.active_page();
     std::string s(std::size_t(cols), ' ');
     for (int c = 0; c < cols; ++c) s[std::size_t(c)] = char(v.cell(row, c, page).ch);
@@ -226,9 +226,9 @@ std::string TestPC::row_text(int row) const {
 }
 
 std::string TestPC::screen_text() const {
-    const int rows = machine_->video().rows();
+    const int rows = machine_->video().shown_rows();
     std::string s;
-    s.reserve(std::size_t(rows) * std::size_t(machine_->video().columns() + 1));
+    s.reserve(std::size_t(rows) * std::size_t(machine_->video().shown_columns() + 1));
     for (int r = 0; r < rows; ++r) {
         if (r) s += '\n';
         s += row_text(r);

@@ -4,8 +4,10 @@
 // (reached through CS, which in the tiny model is our data segment too) and
 // passes the interrupt on at once when the tests say so; only otherwise does
 // it enter the C++ body exactly as RT_INT_STUB does (runtime/intstub.h), and
-// the body then makes the whole decision again. So a fast path never changes
-// what a hook does, only what it costs.
+// the body then makes the whole decision again on those words. So a fast
+// path never changes what a hook does, only what it costs. A port is the
+// exception: its byte may change once read (port 60h holds the keyboard's
+// next byte soon after), so the body takes the stub's test of it as made.
 //
 // Words named here are plain globals of the program (`in_popup`), or a
 // member of one (`hot_key`, 2, `scan_code`: its offset is checked). Every
@@ -40,8 +42,9 @@
 
 // Enters the body only while `quiet` is 0 and the byte read from `port`
 // equals the word `member` of `object`, which lies `offset` bytes into it;
-// otherwise jumps to `prev` with every register as it came (the port is
-// read once; reading it must change nothing).
+// otherwise jumps to `prev` with every register as it came. The port is
+// read once, here: the body knows the byte was `member` and must not read
+// the port again, nor may reading it change what `prev` reads at once.
 #define RT_INT_STUB_IF_PORT(name, body, prev, quiet, port, object, offset, member)                      \
     RT_STUB_EXPECT_PREV(prev)                                                                           \
     RT_STUB_EXPECT_SIZE(quiet, 2)                                                                       \

@@ -60,5 +60,96 @@ done
 session restart --step "run TAM-MIX" --step "keys Ctrl+Alt+Del" --step "wait 3000" --step "run MEM"
 session break --step "run ECHO ECHO A > B.BAT" --step "run ECHO TYPE B.BAT >> B.BAT" \
   --step "type B" --step "keys Enter Ctrl+Break" --step "wait 500" --step "keys Y" --step "wait 300"
+# Every key of the layout alone, with Shift and under the locks, echoed by
+# the command line as typed.
+session keys --step "type The Quick [brown] {fox} ;:'\" ,<.>/? \\| \`~ !@#\$%^&*()-_=+ 0123456789" \
+  --step "keys CapsLock" --step "type abc DEF xyz" \
+  --step "keys CapsLock NumLock KP7 KP8 KP9 KP4 KP5 KP6 KP1 KP2 KP3 KP0 KP. NumLock KP* KP- KP/ Shift+KP1" \
+  --step "keys Tab Space Backspace Left Left Ins Q Home Del End Ctrl+Left W" --step "wait 200"
 session nomouse --no-mouse --step "run TAM-MIX" --step "$alt1" --step "wait 300"
+
+# Sessions on a drive C: of their own, made here: a fresh folder for each,
+# every entry dated as the programs are on a fixed clock. What the run left
+# on the drive (its text files) is kept with the session.
+drives=$(mktemp -d)
+trap 'rm -rf "$drives"' EXIT
+dos_dir=$(dirname "$emu")/dos
+drive() {
+  local d="$drives/$1"
+  rm -rf "$d"
+  mkdir -p "$d"
+  echo "$d"
+}
+# put DRIVE PATH TEXT: a file of TEXT (printf escapes), its folders made.
+put() {
+  mkdir -p "$(dirname "$1/$2")"
+  printf "$3" >"$1/$2"
+}
+session_on() {
+  local d=$1 name=$2
+  shift 2
+  find "$d" -exec touch -h -d '1994-06-01 09:00:00 UTC' {} +
+  session "$name" --drive-c "$d" "$@"
+  local f="$out/$(printf '%02d' $n)-$name.txt"
+  (cd "$d" && find . -type f ! -name '*.COM' | LC_ALL=C sort | while read -r file; do
+    echo "== $file"
+    cat "$file"
+  done) >>"$f"
+}
+
+d=$(drive subdir-batch)
+put "$d" SUB/HELLO.BAT '@ECHO OFF\r\nECHO hello from %%0 with %%1 %%2\r\n'
+put "$d" SUB/DEEPER/INNER.BAT '@ECHO inner %%0\r\n@CD\r\n'
+session_on "$d" subdir-batch --step 'run SUB\HELLO A B' --step 'run CD SUB' --step 'run HELLO C' \
+  --step 'run ..\SUB\HELLO.BAT D' --step 'run CD \' --step 'run sub\deeper\inner' --step 'run SUB\NONE'
+
+d=$(drive path)
+put "$d" TOOLS/GREET.BAT '@ECHO greet %%0 %%1\r\n'
+put "$d" BIN/GREET.BAT '@ECHO the other greet\r\n'
+mkdir -p "$d/EMPTY"
+cp "$dos_dir/TAM-VOL.COM" "$d/BIN/VOL2.COM"
+path='run SET PATH=C:\NOPE;\EMPTY;TOOLS;C:\BIN\'
+session_on "$d" path --step 'run GREET' --step "$path" --step 'run GREET x' --step 'run GREET.BAT y' \
+  --step 'run VOL2 MASTER=5'
+session_on "$d" path-cwd --step "$path" --step 'run CD TOOLS' --step 'run GREET z' --step 'run CD ..' \
+  --step 'run NOSUCH' --step 'run G*' --step 'run BIN\GREET'
+
+d=$(drive long-batch)
+{
+  printf '@ECHO OFF\r\n'
+  for i in $(seq 1 600); do
+    if [ $((i % 40)) -eq 0 ]; then
+      printf 'ECHO line %d of the long one\r\n' "$i"
+    else
+      printf 'REM %0*d\r\n' $((i * 7 % 190)) "$i"
+    fi
+  done
+  printf 'ECHO a line cut short %0300d\n' 7
+  printf 'ECHO a line that ends with LF only\nECHO the last, %%0, without an end'
+} >"$d/LONG.BAT"
+session_on "$d" long-batch --step 'run LONG'
+
+d=$(drive autoexec)
+put "$d" AUTOEXEC.BAT '@ECHO OFF\r\nSET PATH=C:\\TOOLS\r\nECHO start-up from %%0\r\nDIR TOOLS\r\nSHOW\r\n'
+put "$d" TOOLS/SHOW.BAT '@ECHO shown by %%0\r\n'
+session_on "$d" autoexec --step 'wait 200'
+
+d=$(drive dir-empty)
+mkdir -p "$d/EMPTY"
+session_on "$d" dir-empty --step 'run DIR EMPTY' --step 'run DIR EMPTY\*.TXT' --step 'run CD EMPTY' \
+  --step 'run DIR' --step 'run DIR ..\EMPTY'
+
+d=$(drive dir-none)
+session_on "$d" dir-none --step 'run DIR' --step 'run DIR *.COM' --step 'run NOSUCH' --step 'run TYPE A.TXT'
+
+d=$(drive dir-wild)
+put "$d" A.TXT 'a\r\n'
+put "$d" B.TXT 'bb\r\n'
+put "$d" AB.DOC 'abc\r\n'
+put "$d" SUB/X.TXT 'x\r\n'
+put "$d" SUB/Y.BAT '@ECHO y\r\n'
+session_on "$d" dir-wild --step 'run DIR *.TXT' --step 'run DIR ?B.*' --step 'run DIR SUB\*.BAT' \
+  --step 'run DIR A'
+session_on "$d" dir-paths --step 'run DIR NOSUCH\*.*' --step 'run DIR sub\..\*.doc' --step 'run DIR SUB' \
+  --step 'run DIR \*.*' --step 'run DIR C:\SUB'
 echo "$n sessions written to $out"

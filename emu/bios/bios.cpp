@@ -4,6 +4,7 @@
 
 #include "emu/bios/keyboard_bios.h"
 #include "emu/bios/video.h"
+#include "emu/service_fiber.h"
 
 namespace emu {
 
@@ -35,65 +36,69 @@ void civil_from_days(long z, int& y, int& m, int& d) {
 
 // Disk BIOS: no sectors behind it (DOS keeps drive C: as a host folder);
 // calls succeed, optionally slowly, or fail as a test asks.
-Step int13(ServiceCall& c) {
+bool disk_transfer(std::uint8_t fn) {
+    return fn == 0x02 || fn == 0x03 || fn == 0x04 || fn == 0x0A || fn == 0x0B;
+}
+
+void disk_call(ServiceCall& c) {
     Machine& m = c.machine();
     Regs& r = c.regs();
-    const DiskOptions& o = m.options().disk;
-    std::uint8_t fn = r.ah;
-    auto finish = [fn](ServiceCall& c) {
-        Machine& m = c.machine();
-        Regs& r = c.regs();
-        std::uint8_t status = 0;
-        bool transfer = fn == 0x02 || fn == 0x03 || fn == 0x04 || fn == 0x0A || fn == 0x0B;
-        if (transfer && m.options().disk.fail_status) status = m.options().disk.fail_status;
-        switch (fn) {
-        case 0x00:
-        case 0x0D:
-        case 0x10:
-        case 0x11:
-            break;
-        case 0x01:
-            status = m.rd8(bda::kSeg, bda::kDiskStatus);
-            break;
-        case 0x02:
-        case 0x03:
-        case 0x04:
-        case 0x0A:
-        case 0x0B:
-            if (status) r.al = 0;
-            break;
-        case 0x08:
-            if (r.dl == 0x80) {
-                r.cx = 0xFFFF & ((1023 & 0xFF) << 8 | ((1023 >> 2) & 0xC0) | 63);
-                r.dh = 15;
-                r.dl = 1;
-            } else {
-                status = 0x01;
-            }
-            break;
-        case 0x15:
-            if (r.dl == 0x80) {
-                r.ah = 3;
-                r.cx = 0x0003;
-                r.dx = 0xF000;
-                c.set_carry(false);
-                return Step::done();
-            }
-            r.ah = 0;
-            c.set_carry(false);
-            return Step::done();
-        default:
+    const std::uint8_t fn = r.ah;
+    std::uint8_t status = 0;
+    if (disk_transfer(fn) && m.options().disk.fail_status) status = m.options().disk.fail_status;
+    switch (fn) {
+    case 0x00:
+    case 0x0D:
+    case 0x10:
+    case 0x11:
+        break;
+    case 0x01:
+        status = m.rd8(bda::kSeg, bda::kDiskStatus);
+        break;
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x0A:
+    case 0x0B:
+        if (status) r.al = 0;
+        break;
+    case 0x08:
+        if (r.dl == 0x80) {
+            r.cx = 0xFFFF & ((1023 & 0xFF) << 8 | ((1023 >> 2) & 0xC0) | 63);
+            r.dh = 15;
+            r.dl = 1;
+        } else {
             status = 0x01;
-            break;
         }
-        if (fn != 0x01) m.wr8(bda::kSeg, bda::kDiskStatus, status);
-        r.ah = status;
-        c.set_carry(status != 0);
-        return Step::done();
-    };
-    if (o.delay > 0 && (fn == 0x02 || fn == 0x03 || fn == 0x04 || fn == 0x0A || fn == 0x0B))
-        return Step::wait_until(m.now() + o.delay, finish);
-    return finish(c);
+        break;
+    case 0x15:
+        if (r.dl == 0x80) {
+            r.ah = 3;
+            r.cx = 0x0003;
+            r.dx = 0xF000;
+        } else {
+            r.ah = 0;
+        }
+        c.set_carry(false);
+        return;
+    default:
+        status = 0x01;
+        break;
+    }
+    if (fn != 0x01) m.wr8(bda::kSeg, bda::kDiskStatus, status);
+    r.ah = status;
+    c.set_carry(status != 0);
+}
+
+Step int13(ServiceCall& c) {
+    // A slow disk: the transfer ends after the delay, interrupts served meanwhile.
+    static const ServiceHandler slow = fibered([](FiberCall& c) {
+        c.wait_until(c.machine().now() + c.machine().options().disk.delay);
+        disk_call(c.service());
+    });
+    if (c.machine().options().disk.delay > 0 && disk_transfer(c.regs().ah)) return slow(c);
+    disk_call(c);
+    return Step::done();
 }
 
 Step int1a(Machine& m, ServiceCall& c) {
@@ -144,10 +149,9 @@ Step int1a(Machine& m, ServiceCall& c) {
 
 Bios::Bios(Machine& m) : m_(m) {
     Rom& rom = m.rom();
-    // INT 08h: count the tick (host), run the user tick hook INT 1Ch, end the
-    // interrupt, return.
-    off_int08_ = rom.alloc(10);
-    rom.write(off_int08_, {0x90, 0xCD, 0x1C, 0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF});
+    // INT 08h (emu/rom.S): the host counts the tick, the ROM runs the user
+    // tick hook INT 1Ch, ends the interrupt and returns.
+    off_int08_ = rom.label("bios_int08");
     rom.on_execute(off_int08_, [this] {
         std::uint32_t t = m_.rd32(bda::kSeg, bda::kTicks) + 1;
         if (t >= kTicksPerDay) {
@@ -156,16 +160,11 @@ Bios::Bios(Machine& m) : m_(m) {
         }
         m_.wr32(bda::kSeg, bda::kTicks, t);
     });
-    // Unexpected hardware interrupts: acknowledge and return.
-    off_irq_master_ = rom.alloc(7);
-    rom.write(off_irq_master_, {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF});
-    off_irq_slave_ = rom.alloc(9);
-    rom.write(off_irq_slave_, {0x50, 0xB0, 0x20, 0xE6, 0xA0, 0xE6, 0x20, 0x58, 0xCF});
-    // INT 71h: a device on bus line 2 arrives on the slave's line 9; the
-    // BIOS acknowledges the slave and hands it to INT 0Ah, whose handler
-    // acknowledges the master.
-    off_int71_ = rom.alloc(9);
-    rom.write(off_int71_, {0x50, 0xB0, 0x20, 0xE6, 0xA0, 0x58, 0xCD, 0x0A, 0xCF});
+    // Unexpected hardware interrupts: acknowledge and return; INT 71h, a
+    // device on bus line 2, goes on to INT 0Ah.
+    off_irq_master_ = rom.label("bios_irq_master");
+    off_irq_slave_ = rom.label("bios_irq_slave");
+    off_int71_ = rom.label("bios_int71");
 
     m.set_service(0x11, [](ServiceCall& c) {
         c.regs().ax = c.machine().rd16(bda::kSeg, bda::kEquipment);
@@ -188,10 +187,12 @@ Bios::Bios(Machine& m) : m_(m) {
             return Step::done();
         }                    // keyboard intercept: keep the key
         if (r.ah == 0x86) {  // wait CX:DX microseconds
-            Time us = (std::uint32_t(r.cx) << 16) | r.dx;
-            c.set_carry(false);
-            return Step::wait_until(c.machine().now() + us * kMicrosecond,
-                                    [](ServiceCall&) { return Step::done(); });
+            static const ServiceHandler wait = fibered([](FiberCall& c) {
+                Time us = (std::uint32_t(c.regs().cx) << 16) | c.regs().dx;
+                c.service().set_carry(false);
+                c.wait_until(c.machine().now() + us * kMicrosecond);
+            });
+            return wait(c);
         }
         r.ah = 0x86;
         c.set_carry(true);
@@ -225,15 +226,13 @@ void Bios::reset() {
     m.wr16(bda::kSeg, bda::kKbdEnd, bda::kKbdBuffer + 32);
     m.wr16(bda::kSeg, bda::kKbdHead, bda::kKbdBuffer);
     m.wr16(bda::kSeg, bda::kKbdTail, bda::kKbdBuffer);
-    m.wr8(bda::kSeg, bda::kKbdFlags3, 0x10);  // enhanced (101-key) keyboard
+    m.wr8(bda::kSeg, bda::kKbdFlags3, kExtEnhanced);  // a 101-key keyboard
     m.wr8(bda::kSeg, bda::kHardDisks, 1);
     // The tick count starts at the time of day of the power-on moment.
     const ClockOptions& ck = m.options().clock;
     std::uint64_t secs = std::uint64_t(ck.hour) * 3600 + ck.minute * 60 + ck.second;
     m.wr32(bda::kSeg, bda::kTicks, std::uint32_t(secs * kTicksPerDay / 86400));
 
-    Rom& rom = m.rom();
-    (void)rom;
     m.set_vector(0x08, {off_int08_, kRomSegment});
     for (int v = 0x0A; v <= 0x0F; ++v) m.set_vector(std::uint8_t(v), {off_irq_master_, kRomSegment});
     for (int v = 0x70; v <= 0x77; ++v) m.set_vector(std::uint8_t(v), {off_irq_slave_, kRomSegment});

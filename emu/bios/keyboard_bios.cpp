@@ -1,167 +1,13 @@
 #include "emu/bios/keyboard_bios.h"
 
 #include <cctype>
-#include <map>
-#include <stdexcept>
-#include <vector>
+#include <utility>
 
 #include "emu/bios/bios.h"
+#include "emu/bios/keyboard_layout.h"
+#include "emu/service_fiber.h"
 
 namespace emu {
-
-namespace {
-
-// Key words of the US layout for the keys that are not shift keys:
-// normal, with Shift, with Ctrl, with Alt (0: no key word).
-struct KeyWords {
-    std::uint16_t normal, shift, ctrl, alt;
-};
-
-constexpr char kPlain[] =
-    "\0\x1b"
-    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
-constexpr char kShifted[] =
-    "\0\x1b"
-    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
-
-std::uint16_t w(std::uint8_t scan, std::uint8_t ch) { return std::uint16_t((scan << 8) | ch); }
-
-KeyWords main_key(std::uint8_t s) {
-    KeyWords k{0, 0, 0, 0};
-    if (s >= 0x3B && s <= 0x44) {  // F1-F10
-        int i = s - 0x3B;
-        return {w(s, 0), w(std::uint8_t(0x54 + i), 0), w(std::uint8_t(0x5E + i), 0),
-                w(std::uint8_t(0x68 + i), 0)};
-    }
-    if (s == 0x57) return {0x8500, 0x8700, 0x8900, 0x8B00};
-    if (s == 0x58) return {0x8600, 0x8800, 0x8A00, 0x8C00};
-    switch (s) {
-    case 0x01:
-        return {0x011B, 0x011B, 0x011B, 0x0100};
-    case 0x0E:
-        return {0x0E08, 0x0E08, 0x0E7F, 0x0E00};
-    case 0x0F:
-        return {0x0F09, 0x0F00, 0x9400, 0xA500};
-    case 0x1C:
-        return {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00};
-    case 0x39:
-        return {0x3920, 0x3920, 0x3920, 0x3920};
-    case 0x37:
-        return {0x372A, 0x372A, 0x9600, 0x3700};
-    case 0x4A:
-        return {0x4A2D, 0x4A2D, 0x8E00, 0x4A00};
-    case 0x4E:
-        return {0x4E2B, 0x4E2B, 0x9000, 0x4E00};
-    default:
-        break;
-    }
-    if (s >= 0x47 && s <= 0x53) {  // keypad, NumLock off
-        static constexpr std::uint16_t kNorm[] = {0x4700, 0x4800, 0x4900, 0,      0x4B00, 0x4C00, 0x4D00,
-                                                  0,      0x4F00, 0x5000, 0x5100, 0x5200, 0x5300};
-        static constexpr std::uint16_t kCtrl[] = {0x7700, 0x8D00, 0x8400, 0,      0x7300, 0x8F00, 0x7400,
-                                                  0,      0x7500, 0x9100, 0x7600, 0x9200, 0x9300};
-        static constexpr char kDigit[] = "789-456+1230.";
-        int i = s - 0x47;
-        return {kNorm[i], w(s, std::uint8_t(kDigit[i])), kCtrl[i], 0};
-    }
-    if (s < sizeof kPlain - 1 && kPlain[s]) {
-        char c = kPlain[s];
-        k.normal = w(s, std::uint8_t(c));
-        k.shift = w(s, std::uint8_t(kShifted[s]));
-        if (c >= 'a' && c <= 'z') {
-            k.ctrl = w(s, std::uint8_t(c - 'a' + 1));
-            k.alt = w(s, 0);
-        } else if (s >= 0x02 && s <= 0x0D) {
-            // Alt with the top row: character 00h, scan codes 78h-83h.
-            k.alt = w(std::uint8_t(0x78 + (s - 0x02)), 0);
-            if (s == 0x03) k.ctrl = 0x0300;
-            if (s == 0x07) k.ctrl = 0x071E;
-            if (s == 0x0C) k.ctrl = 0x0C1F;
-        } else {
-            if (s == 0x1A) k.ctrl = 0x1A1B;
-            if (s == 0x1B) k.ctrl = 0x1B1D;
-            if (s == 0x2B) k.ctrl = 0x2B1C;
-            k.alt = w(s, 0);
-        }
-    }
-    return k;
-}
-
-// The grey keys (after E0h).
-KeyWords grey_key(std::uint8_t s) {
-    switch (s) {
-    case 0x47:
-        return {0x47E0, 0x47E0, 0x77E0, 0x9700};
-    case 0x48:
-        return {0x48E0, 0x48E0, 0x8DE0, 0x9800};
-    case 0x49:
-        return {0x49E0, 0x49E0, 0x84E0, 0x9900};
-    case 0x4B:
-        return {0x4BE0, 0x4BE0, 0x73E0, 0x9B00};
-    case 0x4D:
-        return {0x4DE0, 0x4DE0, 0x74E0, 0x9D00};
-    case 0x4F:
-        return {0x4FE0, 0x4FE0, 0x75E0, 0x9F00};
-    case 0x50:
-        return {0x50E0, 0x50E0, 0x91E0, 0xA000};
-    case 0x51:
-        return {0x51E0, 0x51E0, 0x76E0, 0xA100};
-    case 0x52:
-        return {0x52E0, 0x52E0, 0x92E0, 0xA200};
-    case 0x53:
-        return {0x53E0, 0x53E0, 0x93E0, 0xA300};
-    case 0x1C:
-        return {0xE00D, 0xE00D, 0xE00A, 0xA600};
-    case 0x35:
-        return {0xE02F, 0xE02F, 0x9500, 0xA400};
-    default:
-        return {0, 0, 0, 0};
-    }
-}
-
-// A few lines of 16-bit machine code with forward jumps by label.
-class Code {
-  public:
-    explicit Code(std::uint16_t origin) : origin_(origin) {}
-    Code& b(std::initializer_list<std::uint8_t> bytes) {
-        bytes_.insert(bytes_.end(), bytes);
-        return *this;
-    }
-    Code& label(int id) {
-        labels_[id] = here();
-        return *this;
-    }
-    // Jcc rel8 (opcode 7xh) or JMP rel8 (EBh) to a label.
-    Code& jump8(std::uint8_t opcode, int id) {
-        b({opcode, 0});
-        fixups_.push_back({std::uint16_t(bytes_.size() - 1), id});
-        return *this;
-    }
-    // JMP rel16 to an offset in the same segment.
-    Code& jump_near(std::uint16_t target) {
-        std::uint16_t rel = std::uint16_t(target - (here() + 3));
-        return b({0xE9, std::uint8_t(rel), std::uint8_t(rel >> 8)});
-    }
-    std::uint16_t here() const { return std::uint16_t(origin_ + bytes_.size()); }
-    std::uint16_t at(int id) const { return labels_.at(id); }
-    const std::vector<std::uint8_t>& bytes() {
-        for (auto [pos, id] : fixups_) {
-            int rel = labels_.at(id) - (origin_ + pos + 1);
-            if (rel < -128 || rel > 127) throw std::logic_error("ROM code: short jump out of reach");
-            bytes_[pos] = std::uint8_t(rel);
-        }
-        fixups_.clear();
-        return bytes_;
-    }
-
-  private:
-    std::uint16_t origin_;
-    std::vector<std::uint8_t> bytes_;
-    std::map<int, std::uint16_t> labels_;
-    std::vector<std::pair<std::uint16_t, int>> fixups_;
-};
-
-}  // namespace
 
 std::uint16_t compatible_key(std::uint16_t key) {
     std::uint8_t ch = std::uint8_t(key), scan = std::uint8_t(key >> 8);
@@ -172,87 +18,36 @@ std::uint16_t compatible_key(std::uint16_t key) {
 
 KeyboardBios::KeyboardBios(Machine& m) : m_(m) {
     Rom& rom = m.rom();
-    // INT 09h: the host reads and translates the scan code; Ctrl-Break goes
-    // on to INT 1Bh, Ctrl-Alt-Del to the reset entry; then end of interrupt.
-    std::uint16_t entry = rom.alloc(14);
-    std::uint16_t brk = std::uint16_t(entry + 5), eoi = std::uint16_t(entry + 7);
-    rom.jump_through_slot(entry);
-    rom.write(brk, {0xCD, 0x1B});
-    rom.write(eoi, {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, 0xCF});
-    rom.on_execute(entry, [this, brk, eoi] {
-        std::uint8_t code = m_.ports().in8(0x60);
-        bool is_break = process_scan_code(code);
-        if (reboot_) {
-            reboot_ = false;
+    // INT 09h (emu/rom.S): the host reads and translates the scan code;
+    // Ctrl-Break goes on to INT 1Bh, Ctrl-Alt-Del to the reset entry; then
+    // end of interrupt.
+    const std::uint16_t entry = rom.label("kbd_int09");
+    const std::uint16_t brk = rom.label("kbd_int09_break"), eoi = rom.label("kbd_int09_eoi");
+    const std::uint16_t reset = rom.label("rom_reset");
+    rom.on_execute(entry, [this, brk, eoi, reset] {
+        const ScanResult r = process_scan_code(m_.ports().in8(0x60));
+        if (r == ScanResult::Restart) {
             m_.wr16(bda::kSeg, bda::kResetFlag, 0x1234);
-            m_.rom().set_slot({0xFFF0, kRomSegment});
+            m_.rom().set_slot({reset, kRomSegment});
             return;
         }
-        m_.rom().set_slot({is_break ? brk : eoi, kRomSegment});
+        m_.rom().set_slot({r == ScanResult::CtrlBreak ? brk : eoi, kRomSegment});
     });
     int09_ = FarPtr{entry, kRomSegment};
     m.set_service(0x16, [this](ServiceCall& c) { return int16(c); });
     // A key waiting, the shift state.
     m.set_input_reads(
         0x16, [](const Regs& r) { return r.ah == 0x01 || r.ah == 0x11 || r.ah == 0x02 || r.ah == 0x12; });
-    install_int16_code();
-}
-
-// What a program polls in a loop, a key waiting (01h, 11h) and the shift
-// state (02h), is answered by x86 code, as a PC's BIOS does, without
-// leaving the CPU; the host service takes every other call, and a poll of
-// an empty buffer made with interrupts disabled (it lets them in meanwhile).
-void KeyboardBios::install_int16_code() {
-    enum { kF01 = 1, kF11, kF02, kFound, kEmpty, kWindow, kHost, kConvert2 };
-    const std::uint16_t host = m_.host_stub(0x16).off;
-    const std::uint16_t origin = m_.rom().alloc_code(128);
-    Code c(origin);
-    c.b({0x80, 0xFC, 0x01}).jump8(0x74, kF01);  // CMP AH,01h; JE
-    c.b({0x80, 0xFC, 0x11}).jump8(0x74, kF11);  // CMP AH,11h; JE
-    c.b({0x80, 0xFC, 0x02}).jump8(0x74, kF02);  // CMP AH,02h; JE
-    c.jump_near(host);
-    c.label(kF02).b({0x1E, 0x6A, 0x40, 0x1F});                 // PUSH DS; PUSH 40h; POP DS
-    c.b({0xA0, std::uint8_t(bda::kShift), 0x00, 0x1F, 0xCF});  // MOV AL,[17h]; POP DS; IRET
-    // The key at the head, if any, into AX; BX and DS saved.
-    c.label(kF11).b({0x1E, 0x53});               // PUSH DS; PUSH BX
-    c.b({0x6A, 0x40, 0x1F});                     // PUSH 40h; POP DS
-    c.b({0x8B, 0x1E, bda::kKbdHead, 0x00});      // MOV BX,[1Ah]
-    c.b({0x3B, 0x1E, bda::kKbdHead + 2, 0x00});  // CMP BX,[1Ch]
-    c.jump8(0x74, kEmpty);                       // JE
-    c.b({0x8B, 0x07}).jump8(0xEB, kFound);       // MOV AX,[BX]; JMP
-    c.label(kF01).b({0x1E, 0x53, 0x6A, 0x40, 0x1F});
-    c.b({0x8B, 0x1E, bda::kKbdHead, 0x00});
-    c.b({0x3B, 0x1E, bda::kKbdHead + 2, 0x00});
-    c.jump8(0x74, kEmpty);
-    c.b({0x8B, 0x07});  // MOV AX,[BX]
-    // As compatible_key: grey keys as the ones they stand for.
-    c.b({0x80, 0xFC, 0xE0}).jump8(0x75, kConvert2);          // CMP AH,E0h; JNE
-    c.b({0xB4, 0x1C, 0x3C, 0x2F}).jump8(0x75, kFound);       // MOV AH,1Ch; CMP AL,2Fh; JNE
-    c.b({0xB4, 0x35}).jump8(0xEB, kFound);                   // MOV AH,35h; JMP
-    c.label(kConvert2).b({0x3C, 0xE0}).jump8(0x75, kFound);  // CMP AL,E0h; JNE
-    c.b({0x84, 0xE4}).jump8(0x74, kFound);                   // TEST AH,AH; JZ
-    c.b({0x30, 0xC0});                                       // XOR AL,AL
-    // ZF clear in the FLAGS image the IRET restores.
-    c.label(kFound).b({0x5B, 0x1F, 0x55, 0x89, 0xE5});  // POP BX; POP DS; PUSH BP; MOV BP,SP
-    c.b({0x80, 0x66, 0x06, 0xBF, 0x5D, 0xCF});          // AND BYTE [BP+6],BFh; POP BP; IRET
-    // Empty: ZF set, unless the caller has interrupts disabled. The BIOS
-    // lets interrupts in for a moment while it looks (STI; JMP; CLI), so a
-    // key or tick due comes in now.
-    c.label(kEmpty).b({0x5B, 0x1F, 0x55, 0x89, 0xE5});
-    c.b({0xF6, 0x46, 0x07, 0x02}).jump8(0x74, kHost);  // TEST BYTE [BP+7],02h (IF); JZ
-    c.b({0xFB}).jump8(0xEB, kWindow);                  // STI; JMP
-    c.label(kWindow).b({0xFA});                        // CLI
-    c.b({0x80, 0x4E, 0x06, 0x40, 0x5D, 0xCF});         // OR BYTE [BP+6],40h; POP BP; IRET
-    c.label(kHost).b({0x5D}).jump_near(host);          // POP BP
-    const auto& bytes = c.bytes();
-    m_.rom().write(origin, bytes.data(), bytes.size());
-    m_.set_service_front(0x16, origin);
-    m_.set_idle_poll(c.at(kEmpty), c.at(kWindow));
-    m_.set_quick_answer(0x16, &KeyboardBios::quick_int16);
+    // What a program polls in a loop (01h, 11h, 02h) is answered by the
+    // ROM's x86 code (kbd_int16), which leaves the other calls to the host
+    // service.
+    m.set_service_front(0x16, rom.label("kbd_int16"));
+    m.set_idle_poll(rom.label("kbd_int16_empty"), rom.label("kbd_int16_window"));
+    m.set_quick_answer(0x16, &KeyboardBios::quick_int16);
 }
 
 // The same three calls through an INT instruction, answered in the CPU's
-// interrupt hook as the code above answers them, with the blocks each of
+// interrupt hook as kbd_int16 in emu/rom.S answers them, with the blocks each of
 // its paths takes. Declined where that code would let an interrupt in.
 Machine::QuickAnswer KeyboardBios::quick_int16(Machine& m, std::uint16_t& ax, std::uint16_t& flags) {
     const std::uint8_t ah = std::uint8_t(ax >> 8);
@@ -264,7 +59,7 @@ Machine::QuickAnswer KeyboardBios::quick_int16(Machine& m, std::uint16_t& ax, st
     if (ah != 0x01 && ah != 0x11) return {};
     std::optional<std::uint16_t> key = kb.peek();
     if (!key) {
-        if (m.pic().pending_vector() >= 0) return {};
+        if (m.interrupts().pending_vector() >= 0) return {};
         flags |= kFlagZero;
         return {true, std::uint16_t(ah == 0x01 ? 6 : 7), true};
     }
@@ -282,7 +77,6 @@ Machine::QuickAnswer KeyboardBios::quick_int16(Machine& m, std::uint16_t& ax, st
 
 void KeyboardBios::reset() {
     e0_ = false;
-    reboot_ = false;
     m_.set_vector(0x09, int09_);
 }
 
@@ -314,160 +108,166 @@ bool KeyboardBios::store(std::uint16_t key) {
     return true;
 }
 
-bool KeyboardBios::process_scan_code(std::uint8_t code) {
-    if (code == 0xE0) {
-        e0_ = true;
-        return false;
-    }
-    const bool grey = e0_;
-    e0_ = false;
-    const bool release = (code & 0x80) != 0;
-    const std::uint8_t s = code & 0x7F;
-    std::uint8_t f1 = m_.rd8(bda::kSeg, bda::kShift);
-    std::uint8_t f2 = m_.rd8(bda::kSeg, bda::kShift2);
-    std::uint8_t f3 = m_.rd8(bda::kSeg, bda::kKbdFlags3);
-    auto save = [&] {
-        // Ctrl and Alt are down when either of the pair is.
-        f1 = std::uint8_t(f1 & ~(kShiftCtrl | kShiftAlt));
-        if ((f2 & 0x01) || (f3 & 0x04)) f1 |= kShiftCtrl;
-        if ((f2 & 0x02) || (f3 & 0x08)) f1 |= kShiftAlt;
-        m_.wr8(bda::kSeg, bda::kShift, f1);
-        m_.wr8(bda::kSeg, bda::kShift2, f2);
-        m_.wr8(bda::kSeg, bda::kKbdFlags3, f3);
-    };
-    // Shift keys.
-    if (grey && (s == 0x2A || s == 0x36)) return false;  // the keyboard's own fake shifts
-    switch (s) {
-    case 0x2A:
-        f1 = release ? std::uint8_t(f1 & ~kShiftLeft) : std::uint8_t(f1 | kShiftLeft);
-        save();
-        return false;
-    case 0x36:
-        f1 = release ? std::uint8_t(f1 & ~kShiftRight) : std::uint8_t(f1 | kShiftRight);
-        save();
-        return false;
-    case 0x1D:
-        if (grey)
-            f3 = release ? std::uint8_t(f3 & ~0x04) : std::uint8_t(f3 | 0x04);
-        else
-            f2 = release ? std::uint8_t(f2 & ~0x01) : std::uint8_t(f2 | 0x01);
-        save();
-        return false;
-    case 0x38:
-        if (grey)
-            f3 = release ? std::uint8_t(f3 & ~0x08) : std::uint8_t(f3 | 0x08);
-        else
-            f2 = release ? std::uint8_t(f2 & ~0x02) : std::uint8_t(f2 | 0x02);
-        save();
-        return false;
-    case 0x3A:
-    case 0x45:
-        if (grey) break;
-        {
-            std::uint8_t toggle = s == 0x3A ? kShiftCaps : kShiftNum;
-            std::uint8_t held = s == 0x3A ? 0x40 : 0x20;
-            if (release)
-                f2 = std::uint8_t(f2 & ~held);
-            else if (!(f2 & held)) {
-                f2 |= held;
-                f1 ^= toggle;
-            }
-            save();
-            return false;
-        }
-    case 0x46:
-        if (grey || (f1 & kShiftCtrl)) {
-            if (release) return false;
-            if (f1 & kShiftCtrl) {
-                // Ctrl-Break: empty the buffer, leave a 0000h key, flag it.
-                m_.wr16(bda::kSeg, bda::kKbdHead, m_.rd16(bda::kSeg, bda::kKbdStart));
-                m_.wr16(bda::kSeg, bda::kKbdTail, m_.rd16(bda::kSeg, bda::kKbdStart));
-                store(0x0000);
-                m_.wr8(bda::kSeg, bda::kBreakFlag, 0x80);
-                return true;
-            }
-            return false;
-        }
-        if (release)
-            f2 = std::uint8_t(f2 & ~0x10);
-        else if (!(f2 & 0x10)) {
-            f2 |= 0x10;
-            f1 ^= kShiftScroll;
-        }
-        save();
-        return false;
-    default:
-        break;
-    }
-    if (release) {
-        if (s == 0x52 && !grey) {
-            f2 = std::uint8_t(f2 & ~0x80);
-            save();
-        }
-        return false;
-    }
-    const bool shift = (f1 & (kShiftLeft | kShiftRight)) != 0;
-    const bool ctrl = (f1 & kShiftCtrl) != 0;
-    const bool alt = (f1 & kShiftAlt) != 0;
-    if (ctrl && alt && s == 0x53) {
-        reboot_ = true;
-        return false;
-    }
-    if (s == 0x52 && !shift && !ctrl && !alt) f1 ^= kShiftInsert;
-    save();
-    KeyWords k = grey ? grey_key(s) : main_key(s);
-    std::uint16_t word;
-    if (alt)
-        word = k.alt;
-    else if (ctrl)
-        word = k.ctrl;
-    else {
-        bool use_shift = shift;
-        std::uint8_t ch = std::uint8_t(k.normal);
-        if (!grey && (f1 & kShiftCaps) && ch >= 'a' && ch <= 'z') use_shift = !use_shift;
-        if (!grey && s >= 0x47 && s <= 0x53 && (f1 & kShiftNum)) use_shift = !use_shift;
-        word = use_shift ? k.shift : k.normal;
-    }
-    if (word) store(word);
-    return false;
+KeyboardBios::Flags KeyboardBios::flags() const {
+    return {m_.rd8(bda::kSeg, bda::kShift), m_.rd8(bda::kSeg, bda::kShift2),
+            m_.rd8(bda::kSeg, bda::kKbdFlags3)};
 }
 
+void KeyboardBios::set_flags(Flags f) {
+    f.shift = std::uint8_t(f.shift & ~(kShiftCtrl | kShiftAlt));
+    if ((f.held & kHeldLeftCtrl) || (f.ext & kExtRightCtrl)) f.shift |= kShiftCtrl;
+    if ((f.held & kHeldLeftAlt) || (f.ext & kExtRightAlt)) f.shift |= kShiftAlt;
+    m_.wr8(bda::kSeg, bda::kShift, f.shift);
+    m_.wr8(bda::kSeg, bda::kShift2, f.held);
+    m_.wr8(bda::kSeg, bda::kKbdFlags3, f.ext);
+}
+
+ScanResult KeyboardBios::process_scan_code(std::uint8_t code) {
+    if (code == scan::kPrefix) {
+        e0_ = true;
+        return ScanResult::Done;
+    }
+    const bool grey = std::exchange(e0_, false);
+    const bool release = (code & scan::kRelease) != 0;
+    const std::uint8_t s = code & std::uint8_t(~scan::kRelease);
+    // The keyboard's own Shift codes around a grey key mean nothing here.
+    if (grey && (s == scan::kLeftShift || s == scan::kRightShift)) return ScanResult::Done;
+    Flags f = flags();
+    const bool ctrl = (f.shift & kShiftCtrl) != 0;
+    if (s == scan::kScrollLock && (grey || ctrl)) {
+        if (release || !ctrl) return ScanResult::Done;
+        ctrl_break();
+        return ScanResult::CtrlBreak;
+    }
+    if (shift_or_lock_key(f, s, grey, release)) {
+        set_flags(f);
+        return ScanResult::Done;
+    }
+    if (!release) return key_pressed(f, s, grey);
+    if (s == scan::kIns && !grey) {
+        f.held = std::uint8_t(f.held & ~kHeldInsert);
+        set_flags(f);
+    }
+    return ScanResult::Done;
+}
+
+// A shift key sets its bit while down; a lock key toggles its state on its
+// first make code. False for every other key.
+bool KeyboardBios::shift_or_lock_key(Flags& f, std::uint8_t s, bool grey, bool release) {
+    auto hold = [release](std::uint8_t& byte, std::uint8_t bit) {
+        byte = release ? std::uint8_t(byte & ~bit) : std::uint8_t(byte | bit);
+    };
+    auto lock = [&](std::uint8_t held, std::uint8_t state) {
+        if (release)
+            f.held = std::uint8_t(f.held & ~held);
+        else if (!(f.held & held)) {
+            f.held |= held;
+            f.shift ^= state;
+        }
+    };
+    switch (s) {
+    case scan::kLeftShift:
+        hold(f.shift, kShiftLeft);
+        return true;
+    case scan::kRightShift:
+        hold(f.shift, kShiftRight);
+        return true;
+    case scan::kCtrl:
+        grey ? hold(f.ext, kExtRightCtrl) : hold(f.held, kHeldLeftCtrl);
+        return true;
+    case scan::kAlt:
+        grey ? hold(f.ext, kExtRightAlt) : hold(f.held, kHeldLeftAlt);
+        return true;
+    case scan::kCapsLock:
+        if (!grey) lock(kHeldCaps, kShiftCaps);
+        return !grey;
+    case scan::kNumLock:
+        if (!grey) lock(kHeldNum, kShiftNum);
+        return !grey;
+    case scan::kScrollLock:
+        lock(kHeldScroll, kShiftScroll);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The key word of a key pressed, by the shift state as it was, into the
+// buffer; Ctrl-Alt-Del restarts instead.
+ScanResult KeyboardBios::key_pressed(Flags f, std::uint8_t s, bool grey) {
+    const std::uint8_t state = f.shift;
+    const bool shift = (state & (kShiftLeft | kShiftRight)) != 0;
+    const bool ctrl = (state & kShiftCtrl) != 0;
+    const bool alt = (state & kShiftAlt) != 0;
+    if (ctrl && alt && s == scan::kDel) return ScanResult::Restart;
+    if (s == scan::kIns && !shift && !ctrl && !alt) f.shift ^= kShiftInsert;
+    set_flags(f);
+    const KeyLayout* k = key_layout(s, grey);
+    if (!k) return ScanResult::Done;
+    const bool locked = (k->lock == KeyLock::Caps && (state & kShiftCaps)) ||
+                        (k->lock == KeyLock::Num && (state & kShiftNum));
+    const std::uint16_t word = alt ? k->alt : ctrl ? k->ctrl : shift != locked ? k->shift : k->normal;
+    if (word) store(word);
+    return ScanResult::Done;
+}
+
+// Ctrl-Break: the buffer emptied but for a 0000h key, and the break flag set.
+void KeyboardBios::ctrl_break() {
+    m_.wr16(bda::kSeg, bda::kKbdHead, m_.rd16(bda::kSeg, bda::kKbdStart));
+    m_.wr16(bda::kSeg, bda::kKbdTail, m_.rd16(bda::kSeg, bda::kKbdStart));
+    store(0x0000);
+    m_.wr8(bda::kSeg, bda::kBreakFlag, 0x80);
+}
+
+namespace {
+
+// 00h, 10h: the next key, idling with interrupts enabled until one comes.
+void read_key(FiberCall& c) {
+    const std::uint8_t fn = c.regs().ah;
+    KeyboardBios& kb = c.machine().bios_keyboard();
+    std::optional<std::uint16_t> k;
+    while (!(k = kb.take())) c.idle();
+    c.regs().ax = fn == 0x00 ? compatible_key(*k) : *k;
+}
+
+// 01h, 11h: whether a key is waiting, and which.
+void look_for_key(ServiceCall& c) {
+    const std::uint8_t fn = c.regs().ah;
+    auto k = c.machine().bios_keyboard().peek();
+    c.set_zero(!k);
+    if (k) c.regs().ax = fn == 0x01 ? compatible_key(*k) : *k;
+}
+
+}  // namespace
+
 Step KeyboardBios::int16(ServiceCall& c) {
+    static const ServiceHandler read = fibered(read_key);
+    // The BIOS enables interrupts while it looks, so a key (or a tick) held
+    // back only by the caller's IF comes in first: a caller polling with
+    // interrupts disabled still gets its keys.
+    static const ServiceHandler look_after_interrupt = fibered([](FiberCall& c) {
+        c.idle();
+        look_for_key(c.service());
+    });
     Regs& r = c.regs();
-    const std::uint8_t fn = r.ah;
-    switch (fn) {
+    switch (r.ah) {
     case 0x00:
-    case 0x10: {
-        auto read = [fn](ServiceCall& c) -> Step {
-            auto& kb = c.machine().bios_keyboard();
-            std::optional<std::uint16_t> k = kb.take();
-            if (!k) return Step::none();
-            c.regs().ax = fn == 0x00 ? compatible_key(*k) : *k;
-            return Step::done();
-        };
-        return wait_for_key(c, read);
-    }
+    case 0x10:
+        return read(c);
     case 0x01:
-    case 0x11: {
-        auto look = [fn](ServiceCall& c) -> Step {
-            auto k = c.machine().bios_keyboard().peek();
-            c.set_zero(!k);
-            if (k) c.regs().ax = fn == 0x01 ? compatible_key(*k) : *k;
-            return Step::done();
-        };
-        // The BIOS enables interrupts while it looks, so a key (or a tick)
-        // held back only by the caller's IF comes in now: a caller polling
-        // with interrupts disabled still gets its keys.
-        if (!peek() && c.machine().pic().pending_vector() >= 0) return Step::wait(look);
-        return look(c);
-    }
+    case 0x11:
+        if (!peek() && c.machine().interrupts().pending_vector() >= 0) return look_after_interrupt(c);
+        look_for_key(c);
+        return Step::done();
     case 0x02:
         r.al = shift_state();
         return Step::done();
     case 0x12: {
         r.al = shift_state();
         std::uint8_t f2 = m_.rd8(bda::kSeg, bda::kShift2), f3 = m_.rd8(bda::kSeg, bda::kKbdFlags3);
-        r.ah = std::uint8_t((f2 & 0x03) | ((f3 & 0x0C)) | (f2 & 0x70));
+        // Left Ctrl and Alt, right Ctrl and Alt, the lock keys held.
+        r.ah = std::uint8_t((f2 & (kHeldLeftCtrl | kHeldLeftAlt)) | (f3 & (kExtRightCtrl | kExtRightAlt)) |
+                            (f2 & (kHeldScroll | kHeldNum | kHeldCaps)));
         return Step::done();
     }
     case 0x05:
@@ -476,12 +276,6 @@ Step KeyboardBios::int16(ServiceCall& c) {
     default:
         return Step::done();
     }
-}
-
-Step KeyboardBios::wait_for_key(ServiceCall& c, std::function<Step(ServiceCall&)> read) {
-    Step s = read(c);
-    if (s.kind != Step::Kind::None) return s;
-    return Step::wait([read](ServiceCall& c) { return c.machine().bios_keyboard().wait_for_key(c, read); });
 }
 
 }  // namespace emu

@@ -16,7 +16,6 @@ VideoBios::VideoBios(Machine& m) : m_(m), mono_(m.options().video.mono) {
 }
 
 void VideoBios::reset() {
-    m_.wr8(bda::kSeg, bda::kCharHeight, mono_ ? 14 : 16);
     m_.wr8(bda::kSeg, bda::kEgaInfo, 0x60);
     m_.wr8(bda::kSeg, bda::kEgaSwitches, mono_ ? 0x0B : 0x09);
     m_.wr8(bda::kSeg, bda::kVgaFlags, 0x11);
@@ -27,6 +26,8 @@ void VideoBios::reset() {
 std::uint8_t VideoBios::mode() const { return m_.rd8(bda::kSeg, bda::kVideoMode); }
 int VideoBios::columns() const { return m_.rd16(bda::kSeg, bda::kColumns); }
 int VideoBios::rows() const { return m_.rd8(bda::kSeg, bda::kRows) + 1; }
+int VideoBios::shown_columns() const { return std::clamp(columns(), 1, 80); }
+int VideoBios::shown_rows() const { return std::clamp(rows(), 1, scan_lines() / 8); }
 bool VideoBios::text_mode() const { return is_text(mode()); }
 std::uint8_t VideoBios::active_page() const { return m_.rd8(bda::kSeg, bda::kActivePage); }
 
@@ -79,6 +80,7 @@ void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
     static constexpr std::uint8_t kModeSelect[] = {0x2C, 0x28, 0x2D, 0x29};
     m_.wr8(bda::kSeg, bda::kModeSelect, mono_mode ? 0x29 : kModeSelect[mode & 3]);
     m_.wr8(bda::kSeg, bda::kPalette, 0x30);
+    m_.wr16(bda::kSeg, bda::kCharHeight, std::uint16_t(mono_ ? 14 : 16));
     // Cursor lines 6-7 of an 8-line cell on colour (the VGA scales them to
     // its 16 lines), 11-12 on monochrome.
     m_.wr8(bda::kSeg, bda::kCursorShape, mono_mode ? 12 : 7);
@@ -91,6 +93,22 @@ void VideoBios::set_text_mode(std::uint8_t mode, bool keep) {
             m_.write8(base + i + 1, 0x07);
         }
     }
+}
+
+// As many rows as the adapter's scan lines hold: 400 on colour (50 rows of
+// the 8x8 font), 350 on monochrome (43). The page grows by the rows, with
+// the 256 bytes a BIOS adds when it loads a font; the cursor takes the
+// cell's two lines above the bottom one (its last two of an 8-line cell).
+// The screen keeps what it holds, and the cursor where it is.
+void VideoBios::load_text_font(int height) {
+    const int rows = scan_lines() / height;
+    const int cols = mode() <= 1 ? 40 : 80;
+    m_.wr16(bda::kSeg, bda::kCharHeight, std::uint16_t(height));
+    m_.wr8(bda::kSeg, bda::kRows, std::uint8_t(rows - 1));
+    m_.wr16(bda::kSeg, bda::kPageSize, std::uint16_t(rows * cols * 2 + 256));
+    const int bottom = height >= 14 ? height - 2 : height - 1;
+    m_.wr8(bda::kSeg, bda::kCursorShape, std::uint8_t(bottom));
+    m_.wr8(bda::kSeg, bda::kCursorShape + 1, std::uint8_t(bottom - 1));
 }
 
 void VideoBios::set_cursor(int page, int row, int col) {
@@ -173,6 +191,32 @@ void VideoBios::teletype(std::uint8_t ch, int page) {
     set_cursor(page, row, col);
 }
 
+// Function 13h: CX characters from ES:BP (with attributes after each when
+// AL bit 1) at DH, DL of page BH; the cursor ends after the string only
+// when AL bit 0 is set.
+void VideoBios::write_string(const Regs& r) {
+    const int page = r.bh;
+    auto saved = cursor(page);
+    set_cursor(page, r.dh, r.dl);
+    const bool attrs = (r.al & 0x02) != 0;
+    std::uint32_t src = linear(r.es, r.bp);
+    for (int i = 0; i < r.cx; ++i) {
+        std::uint8_t ch = m_.read8(src++);
+        std::uint8_t attr = r.bl;
+        if (attrs) attr = m_.read8(src++);
+        if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
+            teletype(ch, page);
+            continue;
+        }
+        auto [row, col] = cursor(page);
+        std::uint32_t a = cell_address(page, row, col);
+        set_text_byte(a, ch);
+        set_text_byte(a + 1, attr);
+        teletype_advance(page);
+    }
+    if (!(r.al & 0x01)) set_cursor(page, saved.first, saved.second);
+}
+
 Step VideoBios::int10(ServiceCall& c) {
     if (ext_ && ext_->handle(c)) return Step::done();
     Regs& r = c.regs();
@@ -226,7 +270,9 @@ Step VideoBios::int10(ServiceCall& c) {
         r.bh = active_page();
         break;
     case 0x11:
-        if (r.al == 0x30) {
+        if (r.al == 0x11 || r.al == 0x12 || r.al == 0x14) {
+            if (text_mode()) load_text_font(r.al == 0x11 ? 14 : r.al == 0x12 ? 8 : 16);
+        } else if (r.al == 0x30) {
             r.cx = m_.rd8(bda::kSeg, bda::kCharHeight);
             r.dl = std::uint8_t(rows() - 1);
         }
@@ -238,30 +284,9 @@ Step VideoBios::int10(ServiceCall& c) {
             r.cx = mono_ ? 0x000B : 0x0009;
         }
         break;
-    case 0x13: {
-        if (!text_mode()) break;
-        const int page = r.bh;
-        auto saved = cursor(page);
-        set_cursor(page, r.dh, r.dl);
-        const bool attrs = (r.al & 0x02) != 0;
-        std::uint32_t src = linear(r.es, r.bp);
-        for (int i = 0; i < r.cx; ++i) {
-            std::uint8_t ch = m_.read8(src++);
-            std::uint8_t attr = r.bl;
-            if (attrs) attr = m_.read8(src++);
-            if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
-                teletype(ch, page);
-                continue;
-            }
-            auto [row, col] = cursor(page);
-            std::uint32_t a = cell_address(page, row, col);
-            set_text_byte(a, ch);
-            set_text_byte(a + 1, attr);
-            teletype_advance(page);
-        }
-        if (!(r.al & 0x01)) set_cursor(page, saved.first, saved.second);
+    case 0x13:
+        if (text_mode()) write_string(r);
         break;
-    }
     case 0x1A:
         if (r.al == 0x00) {
             r.al = 0x1A;

@@ -1,5 +1,6 @@
-// The video BIOS (INT 10h) for the text modes 0-3 and 7, the BIOS data area
-// fields it keeps, and the hook through which the graphics modes join in.
+// The video BIOS (INT 10h) for the text modes 0-3 and 7 (25 rows, or 28,
+// 43 or 50 with another font), the BIOS data area fields it keeps, and the
+// hook through which the graphics modes join in.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,9 +39,17 @@ class VideoBios : public Component {
     // Data-area view of the current mode.
     std::uint8_t mode() const;
     int columns() const;
-    int rows() const;        // from 0040:0084 (rows - 1)
+    int rows() const;  // from 0040:0084 (rows - 1)
+    // The text screen the adapter can show, for reports and views: the data
+    // area's columns and rows, which any program may write, kept to the 80
+    // columns of its widest mode and the rows its scan lines hold in cells of
+    // the smallest font.
+    int shown_columns() const;
+    int shown_rows() const;
     bool text_mode() const;  // modes 0-3 and 7
     bool mono() const { return mono_; }
+    // The text modes' scan lines: 400 on colour, 350 on monochrome.
+    int scan_lines() const { return mono_ ? 350 : 400; }
     std::uint16_t text_segment() const { return mode() == 7 ? 0xB000 : 0xB800; }
     std::uint8_t active_page() const;
     // Cursor of a page: row, column.
@@ -59,6 +68,10 @@ class VideoBios : public Component {
     // page size), cursor home on every page.
     void set_mode_data(std::uint8_t mode, int columns, int rows, std::uint16_t page_bytes);
 
+    // AX=1111h, 1112h, 1114h in a text mode: the 8x14, 8x8 or 8x16 font
+    // and the rows it gives, recorded in the data area.
+    void load_text_font(int height);
+
     // Text-mode operations as the BIOS functions do them (page `page`).
     void scroll(bool up, int lines, int top, int left, int bottom, int right, std::uint8_t attr,
                 int page = 0);
@@ -70,6 +83,7 @@ class VideoBios : public Component {
 
   private:
     Step int10(ServiceCall& c);
+    void write_string(const Regs& r);
     // Offset in the text segment, wrapped.
     std::uint32_t cell_address(int page, int row, int col) const;
     Machine& m_;

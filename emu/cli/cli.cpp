@@ -152,8 +152,8 @@ OptionRegistrar o_screen({"--screen", "", "print the final text screen (UTF-8), 
                           [](Config& c, const std::string&) {
                               c.reports.push_back([](TestPC& pc, std::ostream& out) {
                                   // One screen row a line, in 40-column modes as well.
-                                  const int rows = pc.machine().video().rows();
-                                  const int columns = pc.machine().video().columns();
+                                  const int rows = pc.machine().video().shown_rows();
+                                  const int columns = pc.machine().video().shown_columns();
                                   for (int r = 0; r < rows; ++r) {
                                       std::string line;
                                       for (int col = 0; col < columns; ++col)
@@ -166,8 +166,8 @@ OptionRegistrar o_screen({"--screen", "", "print the final text screen (UTF-8), 
 OptionRegistrar o_attrs({"--attrs", "", "print the final screen's attribute bytes as a hex grid",
                          [](Config& c, const std::string&) {
                              c.reports.push_back([](TestPC& pc, std::ostream& out) {
-                                 const int rows = pc.machine().video().rows();
-                                 const int columns = pc.machine().video().columns();
+                                 const int rows = pc.machine().video().shown_rows();
+                                 const int columns = pc.machine().video().shown_columns();
                                  for (int r = 0; r < rows; ++r) {
                                      char buf[4];
                                      std::string line;

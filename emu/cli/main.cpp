@@ -35,6 +35,12 @@ void remove_on_signal(const std::filesystem::path& folder) {
     }).detach();
 }
 
+// tam-emu runs on the terminal when it was given nothing to do and print
+// (no steps, no reports) and standard input and output are a terminal.
+bool on_terminal(const emu::cli::Config& config) {
+    return config.steps.empty() && config.reports.empty() && emu::terminal::available();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
     }
     // On the terminal the PC's clock is the host's, as a user's PC would
     // be; a scripted run keeps the fixed moment, so that it repeats.
-    if (!config.clock_given && emu::terminal::wanted(config)) emu::cli::host_clock(config.options.clock);
+    if (!config.clock_given && on_terminal(config)) emu::cli::host_clock(config.options.clock);
     const bool own_drive = config.options.dos.drive_c.empty();
     if (!own_drive && !fs::is_directory(config.options.dos.drive_c)) {
         std::cerr << "tam-emu: --drive-c: \"" << config.options.dos.drive_c << "\" is not a folder\n";
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
     }
     for (auto& f : config.before_boot) f(pc);
     // Nothing to do and print, on a terminal: the machine runs there.
-    if (emu::terminal::wanted(config)) return emu::terminal::run(pc, own_drive);
+    if (on_terminal(config)) return emu::terminal::run(pc, own_drive);
     // Elsewhere a run without steps and reports would boot and end unseen.
     if (config.steps.empty() && config.reports.empty()) {
         std::cerr << "tam-emu: not on a terminal and nothing to do: give --step and --screen options (see "

@@ -5,13 +5,16 @@
 #pragma once
 #include <array>
 
+#include "emu/device.h"
+
 namespace emu {
 
 class Machine;
+class Pic;
 
-class IrqWires {
+class IrqWires : public Component {
   public:
-    explicit IrqWires(Machine& m) : m_(m) {}
+    IrqWires(Machine& m, Pic& pic) : m_(m), pic_(pic) {}
 
     static int controller_line(int bus_line) { return bus_line == 2 ? 9 : bus_line; }
 
@@ -27,17 +30,12 @@ class IrqWires {
     // the CPU takes it, whatever the line does afterwards.
     void pulse(int bus_line);
 
-    // What the controller does with a line's request, for a device that
-    // waits for its interrupt to be over: in service (taken, no end of
-    // interrupt yet), or requested and not masked (about to be taken).
-    bool in_service(int bus_line) const;
-    bool waiting(int bus_line) const;
-
-    void reset() { holders_.fill(0); }
+    void reset() override { holders_.fill(0); }
 
   private:
     static bool valid(int l) { return l >= 0 && l < 16; }
     Machine& m_;
+    Pic& pic_;
     std::array<int, 16> holders_{};
 };
 

@@ -7,8 +7,6 @@
 namespace emu {
 
 namespace {
-// A byte takes about a millisecond on the keyboard's serial line.
-constexpr Time kByteTime = 1 * kMillisecond;
 // Each byte in the output buffer is an edge on interrupt line 1.
 constexpr int kLine = 1;
 }  // namespace
@@ -18,7 +16,7 @@ void KeyboardController::reset() {
     data_ = 0;
     full_ = false;
     port61_ = 0;
-    last_delivery_ = 0;
+    line_free_ = 0;
     delivery_scheduled_ = false;
     command_ = 0;
 }
@@ -28,33 +26,24 @@ void KeyboardController::send(const std::vector<std::uint8_t>& bytes) {
     try_deliver();
 }
 
-// The next byte goes into the output buffer only when the last one was
-// read, the keyboard interrupt of the last one is over (so a hook and the
-// BIOS handler behind it both read the same byte), and the line had time
-// to carry it.
+// The next byte comes only into an empty output buffer, and not before the
+// line carried it after the last read.
 void KeyboardController::try_deliver() {
     if (queue_.empty() || full_) return;
-    IrqWires& irq = machine_.irq_wires();
-    if (irq.in_service(kLine)) return;
-    // A request still waiting to be taken holds the next byte back, unless
-    // the line is masked and the program polls the controller instead.
-    if (irq.waiting(kLine)) return;
-    Time now = machine_.now();
-    if (last_delivery_ != 0 && now < last_delivery_ + kByteTime) {
+    if (machine_.now() < line_free_) {
         deliver_later();
         return;
     }
     data_ = queue_.front();
     queue_.pop_front();
     full_ = true;
-    last_delivery_ = now ? now : 1;
-    irq.pulse(kLine);
+    wires_.pulse(kLine);
 }
 
 void KeyboardController::deliver_later() {
     if (delivery_scheduled_) return;
     delivery_scheduled_ = true;
-    machine_.schedule(last_delivery_ + kByteTime, [this] {
+    machine_.schedule(line_free_, [this] {
         delivery_scheduled_ = false;
         try_deliver();
     });
@@ -65,7 +54,13 @@ void KeyboardController::advance(Time) { try_deliver(); }
 std::uint8_t KeyboardController::in8(std::uint16_t port) {
     switch (port) {
     case 0x60:
-        full_ = false;
+        if (full_) {
+            // The keyboard starts on the next byte now; reading again
+            // before it is in gives the same byte.
+            full_ = false;
+            line_free_ = machine_.now() + kByteTime;
+            if (!queue_.empty()) deliver_later();
+        }
         return data_;
     case 0x61: {
         std::uint8_t v = std::uint8_t(port61_ & 0x0F);

@@ -1,6 +1,12 @@
 // The keyboard controller: port 60h (data), 61h (system control: keyboard
 // acknowledge, speaker), 64h (status). Keys arrive as set-1 scan codes
 // (E0h-prefixed for the grey keys) and raise IRQ 1, one byte at a time.
+//
+// The controller holds one byte in its output buffer and keeps the
+// keyboard from sending while that byte is unread. Once port 60h is read,
+// the keyboard may send the next byte, which takes a byte time on the
+// line: so whoever reads port 60h again within that time reads the same
+// byte, and later the next one, whatever the interrupt controller is doing.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -12,12 +18,17 @@
 namespace emu {
 
 class Machine;
+class IrqWires;
 
 class KeyboardController : public Device {
   public:
-    explicit KeyboardController(Machine& m) : machine_(m) {}
+    // A byte on the keyboard's serial line (11 bits at its clock).
+    static constexpr Time kByteTime = 1 * kMillisecond;
 
-    // Queue raw scan code bytes as the keyboard would send them.
+    KeyboardController(Machine& m, IrqWires& wires) : machine_(m), wires_(wires) {}
+
+    // Queue raw scan code bytes as the keyboard would send them. The first
+    // reaches the output buffer now when the line is free.
     void send(const std::vector<std::uint8_t>& bytes);
     void send(std::uint8_t byte) { send(std::vector<std::uint8_t>{byte}); }
     // Bytes still waiting to be sent (the one in the output buffer excluded).
@@ -34,11 +45,13 @@ class KeyboardController : public Device {
     void try_deliver();
     void deliver_later();
     Machine& machine_;
+    IrqWires& wires_;
     std::deque<std::uint8_t> queue_;
     std::uint8_t data_ = 0;
     bool full_ = false;
     std::uint8_t port61_ = 0;
-    Time last_delivery_ = 0;
+    // When the byte the keyboard sends after the last read can have come.
+    Time line_free_ = 0;
     bool delivery_scheduled_ = false;
     std::uint8_t command_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "emu/device.h"
+#include "emu/interrupt_controller.h"
 
 namespace emu {
 
@@ -18,7 +19,7 @@ class Machine;
 // acknowledge), whatever the line does afterwards. `lower(line)` only lets
 // the line go low so that the next `raise` is a new edge. `pulse(line)` is
 // raise followed by lower. Raising a line that is already high does nothing.
-class Pic : public Device {
+class Pic final : public Device, public InterruptController {
   public:
     explicit Pic(Machine& m) : machine_(m) {}
 
@@ -35,10 +36,10 @@ class Pic : public Device {
     void withdraw(int line);
 
     // The vector the CPU would take now, or -1. Does not acknowledge.
-    int pending_vector() const;
+    int pending_vector() const override;
     // The CPU takes the highest-priority request: in-service set, request
     // cleared. Returns the vector, or -1 when nothing is pending.
-    int acknowledge();
+    int acknowledge() override;
 
     // Host-side end of interrupt, as the guest's OUT 20h,20h would do.
     void eoi_master() { chip_[0].nonspecific_eoi(); }

@@ -44,7 +44,7 @@ void Pit::program(int ch) {
 }
 
 void Pit::tick() {
-    machine_.irq_wires().pulse(0);
+    wires_.pulse(0);
     // Keep ticks on the exact grid from the programming moment.
     const Channel& c = ch_[0];
     ++periods_;

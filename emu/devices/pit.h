@@ -8,12 +8,13 @@
 namespace emu {
 
 class Machine;
+class IrqWires;
 
 constexpr std::uint32_t kPitHz = 1193182;
 
 class Pit : public Device {
   public:
-    explicit Pit(Machine& m) : machine_(m) {}
+    Pit(Machine& m, IrqWires& wires) : machine_(m), wires_(wires) {}
 
     std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
@@ -42,6 +43,7 @@ class Pit : public Device {
     void program(int ch);
     void tick();  // channel 0 reached zero
     Machine& machine_;
+    IrqWires& wires_;
     Channel ch_[3];
     Time next_tick_ = 0;
     std::uint64_t periods_ = 0;  // channel 0 periods since it was programmed

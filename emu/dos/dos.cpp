@@ -57,29 +57,8 @@ Dos* find_dos(Machine& m) { return m.find_component<Dos>(); }
 
 // ---- DosCall ---------------------------------------------------------------
 
-Regs DosCall::guest_int(std::uint8_t n, const Regs& in) {
-    request_ = Step::invoke(n, in, nullptr);
-    Fiber::yield();
-    return sc_->result();
-}
-
-void DosCall::idle() {
-    request_ = Step::wait(nullptr);
-    Fiber::yield();
-}
-
-void DosCall::wait_until(Time when) {
-    request_ = Step::wait_until(when, nullptr);
-    Fiber::yield();
-}
-
-void DosCall::leave_to(FarPtr target) {
-    final_ = Step::jump(target.seg, target.off);
-    throw CallEnded{};
-}
-
 void DosCall::fail(std::uint16_t code) {
-    sc_->set_carry(true);
+    service().set_carry(true);
     regs().ax = code;
     dos_.set_error(code);
 }
@@ -257,26 +236,7 @@ ServiceHandler Dos::fibered(std::function<void(DosCall&)> body) {
 Step Dos::run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body) {
     auto call = std::make_shared<DosCall>(*this, &sc);
     DosCall* raw = call.get();
-    call->fiber_ = std::make_unique<Fiber>([raw, body = std::move(body)] {
-        try {
-            body(*raw);
-        } catch (const CallEnded&) {
-        }
-    });
-    return resume_fiber(std::move(call));
-}
-
-Step Dos::resume_fiber(std::shared_ptr<DosCall> call) {
-    if (call->fiber_->resume()) {
-        if (call->final_) return std::move(*call->final_);
-        return Step::done();
-    }
-    Step s = std::move(call->request_);
-    s.next = [call](ServiceCall& sc) {
-        call->sc_ = &sc;
-        return resume_fiber(call);
-    };
-    return s;
+    return FiberCall::run(std::move(call), [raw, body = std::move(body)] { body(*raw); });
 }
 
 Step Dos::int20(ServiceCall& sc) {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "emu/dos/dos_fs.h"
-#include "emu/dos/fiber.h"
 #include "emu/dos/mcb.h"
 #include "emu/machine.h"
+#include "emu/service_fiber.h"
 
 namespace emu::dos {
 
@@ -81,41 +81,19 @@ enum class CritAction : std::uint8_t { Ignore = 0, Retry = 1, Abort = 2, Fail = 
 class Dos;
 
 // One DOS call being served. Calls that must let the guest run (console,
-// disk, critical errors) run their body in a fiber; see fiber.h.
-class DosCall {
+// disk, critical errors) run their body in a fiber; see emu/service_fiber.h.
+class DosCall : public FiberCall {
   public:
-    DosCall(Dos& dos, ServiceCall* sc) : dos_(dos), sc_(sc) {}
-    Regs& regs() { return sc_->regs(); }
-    ServiceCall& service() { return *sc_; }
+    DosCall(Dos& dos, ServiceCall* sc) : FiberCall(sc), dos_(dos) {}
     Dos& dos() { return dos_; }
 
-    bool in_fiber() const { return fiber_ != nullptr; }
-    // Run the guest's INT n with these registers; returns what it returned
-    // (flags in .flags). Only inside a fiber.
-    Regs guest_int(std::uint8_t n, const Regs& in);
-    // Let the machine idle (interrupts on) until an interrupt was served.
-    void idle();
-    // Let the machine idle (interrupts on) until virtual time `when`.
-    void wait_until(Time when);
-    // End the call by continuing at `target` (regs() as they stand) instead
-    // of returning to the caller. Never returns.
-    [[noreturn]] void leave_to(FarPtr target);
-
     // Results.
-    void ok() { sc_->set_carry(false); }
+    void ok() { service().set_carry(false); }
     void fail(std::uint16_t code);
 
   private:
-    friend class Dos;
     Dos& dos_;
-    ServiceCall* sc_;
-    std::unique_ptr<Fiber> fiber_;
-    Step request_;
-    std::optional<Step> final_;
 };
-
-// Thrown inside a fiber to end the call at once (after leave_to).
-struct CallEnded {};
 
 class Dos : public Component {
   public:
@@ -197,9 +175,6 @@ class Dos : public Component {
     Step int21(ServiceCall& sc);
     Step int27(ServiceCall& sc);
     Step run_fibered(ServiceCall& sc, std::function<void(DosCall&)> body);
-    // Runs the call's fiber on until it ends (the call's last step) or asks
-    // for the guest (a step that comes back here when the guest is done).
-    static Step resume_fiber(std::shared_ptr<DosCall> call);
     void enter(DosCall& c);  // InDOS up, caller's frame saved as DOS saves it
     void leave(DosCall& c);
 

@@ -223,76 +223,79 @@ std::optional<fs::path> DosFs::find_in(const fs::path& host_dir, std::string_vie
     return found;
 }
 
-Resolved DosFs::resolve(std::string_view dos_path, std::string_view cwd, bool allow_wild) const {
-    Resolved r;
-    std::string_view p = dos_path;
+namespace {
+// A DOS path taken apart: the directories to walk from the root (those of
+// the current directory first, unless the path starts at the root) and the
+// last component. False when it names nothing on drive C:.
+struct PathSteps {
+    std::vector<std::string> walk;
+    std::string last;
+};
+bool path_steps(std::string_view p, std::string_view cwd, PathSteps& out) {
     if (p.size() >= 2 && p[1] == ':') {
-        if (upper(p[0]) != 'C') {
-            r.error = err::kPathNotFound;
-            return r;
-        }
+        if (upper(p[0]) != 'C') return false;
         p.remove_prefix(2);
     }
-    if (p.empty()) {
-        r.error = err::kPathNotFound;
-        return r;
-    }
-    std::vector<std::string> dirs;
-    std::vector<std::string> start;
+    if (p.empty()) return false;
     bool absolute = p.front() == '\\' || p.front() == '/';
     if (absolute) {
         p.remove_prefix(1);
     } else {
         bool dummy;
         for (auto& c : split_path(cwd, &dummy))
-            if (!c.empty()) start.push_back(c);
+            if (!c.empty()) out.walk.push_back(c);
     }
     bool empty_component = false;
     std::vector<std::string> parts = split_path(p, &empty_component);
-    if (empty_component) {
+    if (empty_component) return false;
+    out.last = parts.back();
+    parts.pop_back();
+    out.walk.insert(out.walk.end(), parts.begin(), parts.end());
+    return true;
+}
+}  // namespace
+
+bool DosFs::descend(std::vector<std::string>& dirs, fs::path& host_dir, const std::string& comp) const {
+    if (comp == ".") return true;
+    if (comp == "..") {
+        if (dirs.empty()) return false;  // nothing above the root
+        dirs.pop_back();
+        host_dir = host_dir.parent_path();
+        return true;
+    }
+    auto n = to_fcb_name(comp);
+    if (!n || n->wild) return false;
+    std::string name = fcb_to_name(*n);
+    bool is_dir = false, other = false;
+    auto found = find_in(host_dir, name, &is_dir, &other);
+    if (!found || !is_dir || other) return false;
+    dirs.push_back(name);
+    host_dir = *found;
+    // No directory deeper than DOS can name (its current directory
+    // has room for 63 characters).
+    return join_dir(dirs).size() - 1 <= kMaxDirectoryPath;
+}
+
+Resolved DosFs::resolve(std::string_view dos_path, std::string_view cwd, bool allow_wild) const {
+    Resolved r;
+    PathSteps steps;
+    if (!path_steps(dos_path, cwd, steps)) {
         r.error = err::kPathNotFound;
         return r;
     }
-    std::string last = parts.back();
-    parts.pop_back();
-
+    std::vector<std::string> dirs;
     fs::path host_dir = root_;
-    auto descend = [&](const std::string& comp) -> bool {
-        if (comp == ".") return true;
-        if (comp == "..") {
-            if (dirs.empty()) return false;  // nothing above the root
-            dirs.pop_back();
-            host_dir = host_dir.parent_path();
-            return true;
-        }
-        auto n = to_fcb_name(comp);
-        if (!n || n->wild) return false;
-        std::string name = fcb_to_name(*n);
-        bool is_dir = false, other = false;
-        auto found = find_in(host_dir, name, &is_dir, &other);
-        if (!found || !is_dir || other) return false;
-        dirs.push_back(name);
-        host_dir = *found;
-        // No directory deeper than DOS can name (its current directory
-        // has room for 63 characters).
-        return join_dir(dirs).size() - 1 <= kMaxDirectoryPath;
-    };
     // The current directory is looked up again each time: it may have been
     // removed or renamed on the host since.
-    for (const auto& comp : start) {
-        if (!descend(comp)) {
+    for (const auto& comp : steps.walk) {
+        if (!descend(dirs, host_dir, comp)) {
             r.error = err::kPathNotFound;
             return r;
         }
     }
-    for (const auto& comp : parts) {
-        if (!descend(comp)) {
-            r.error = err::kPathNotFound;
-            return r;
-        }
-    }
+    const std::string& last = steps.last;
     if (last == "." || last == "..") {
-        if (!descend(last)) {
+        if (!descend(dirs, host_dir, last)) {
             r.error = err::kPathNotFound;
             return r;
         }
@@ -305,33 +308,37 @@ Resolved DosFs::resolve(std::string_view dos_path, std::string_view cwd, bool al
     }
     r.dos_dir = join_dir(dirs);
     r.host_dir = host_dir;
+    resolve_entry(r, last, allow_wild);
+    return r;
+}
+
+void DosFs::resolve_entry(Resolved& r, const std::string& last, bool allow_wild) const {
     auto n = to_fcb_name(last);
     if (!n || (n->wild && !allow_wild)) {
         r.error = err::kFileNotFound;
-        return r;
+        return;
     }
     r.name = fcb_to_name(*n);
     r.wild = n->wild;
-    if (r.wild) return r;
+    if (r.wild) return;
     r.device = device_for_name(r.name);
-    if (r.device != Device::None) return r;
+    if (r.device != Device::None) return;
     bool is_dir = false, other = false;
-    auto found = find_in(host_dir, r.name, &is_dir, &other);
+    auto found = find_in(r.host_dir, r.name, &is_dir, &other);
     if (found) {
         if (other) {
             // A link or a special file: there, but never reachable.
             r.error = err::kAccessDenied;
             r.host = *found;
             r.exists = true;
-            return r;
+            return;
         }
         r.host = *found;
         r.exists = true;
         r.is_dir = is_dir;
     } else {
-        r.host = host_dir / r.name;
+        r.host = r.host_dir / r.name;
     }
-    return r;
 }
 
 Resolved DosFs::resolve_dir(std::string_view dos_path, std::string_view cwd) const {

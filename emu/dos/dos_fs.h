@@ -134,6 +134,12 @@ class DosFs {
     std::optional<std::filesystem::path> find_in(const std::filesystem::path& host_dir,
                                                  std::string_view name83, bool* is_dir, bool* is_other) const;
     uint8_t attributes_of(const std::filesystem::path& host, bool is_dir) const;
+    // One step of a path's walk from the root (into a directory, "." or
+    // ".."); false when it leads nowhere.
+    bool descend(std::vector<std::string>& dirs, std::filesystem::path& host_dir,
+                 const std::string& comp) const;
+    // The last component of a path, in the directory `r` names.
+    void resolve_entry(Resolved& r, const std::string& last, bool allow_wild) const;
 
     std::filesystem::path root_;
     bool host_zone_ = false;  // file times in the host's time zone

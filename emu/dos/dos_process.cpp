@@ -156,8 +156,7 @@ void Dos::terminate(DosCall& c, std::uint8_t code, ExitKind kind, std::uint16_t 
     if (psp == 0 || parent == psp) {
         // The command interpreter at the root has nowhere to go back to.
         leave(c);
-        c.final_ = Step::done();
-        throw CallEnded{};
+        c.end_with(Step::done());
     }
     m_.wr16(kDosSegment, kSda + sda::kReturnCode, std::uint16_t(code | (std::uint16_t(kind) << 8)));
     // The vectors the program may have changed are put back from its PSP.

@@ -3,9 +3,6 @@
 // external programs and batch files started.
 #include "emu/shell/shell.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -50,6 +47,8 @@ void parse_fcb(Machine& m, std::uint16_t seg, std::uint16_t off, const std::stri
 constexpr std::size_t kBatchLineMax = 127;
 constexpr Time kBatchLineTime = 1 * kMillisecond;
 
+constexpr const char* kAutoexec = "C:\\AUTOEXEC.BAT";
+
 const char* const kCriticalErrors[] = {
     "Write protect",
     "Invalid unit",
@@ -69,8 +68,9 @@ const char* const kCriticalErrors[] = {
 }  // namespace
 
 Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
-    command_entry_ = m.add_entry(dos.fibered([this](DosCall& c) { next_command(c); }));
-    int2e_entry_ = m.add_entry(dos.fibered([this](DosCall& c) {
+    // The ROM entries the resident part calls and jumps to.
+    m.add_entry("shell_command_entry", dos.fibered([this](DosCall& c) { next_command(c); }));
+    int2e_entry_ = m.add_entry("shell_int2e_entry", dos.fibered([this](DosCall& c) {
         // INT 2Eh: run the command line at DS:SI (count byte, text, CR).
         Regs& r = c.regs();
         std::uint8_t n = m_.rd8(r.ds, r.si);
@@ -84,13 +84,13 @@ Shell::Shell(Machine& m, dos::Dos& dos) : m_(m), dos_(dos) {
     }));
     // Ctrl-C: a program is ended; at the prompt the line is only dropped,
     // and a running batch file asks whether to stop.
-    int23_entry_ = m.add_entry([this](ServiceCall& sc) {
+    m.add_entry("shell_int23_entry", [this](ServiceCall& sc) {
         const bool program = dos_.current_psp() != psp_;
         if (!program) break_seen_ = true;
         sc.set_carry(program);
         return Step::done();
     });
-    int24_entry_ = m.add_entry(dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
+    m.add_entry("shell_int24_entry", dos.fibered([this](DosCall& c) { critical_error_prompt(c); }));
     // The bootstrap: DOS is already in memory; start the command loop.
     m.set_service(0x19, [this](ServiceCall& sc) {
         Regs& r = sc.regs();
@@ -119,19 +119,12 @@ void Shell::reset() {
     set_var("COMSPEC", "C:\\SHELL.COM");
     if (dos_.major() >= 4) mem.set_name(psp_, "SHELL");
 
-    // The resident part: the command loop and the handlers' entries.
-    auto far_op = [&](std::uint16_t off, std::uint8_t op, FarPtr to) {
-        const std::uint8_t p[5] = {op, std::uint8_t(to.off), std::uint8_t(to.off >> 8), std::uint8_t(to.seg),
-                                   std::uint8_t(to.seg >> 8)};
-        m_.write_linear(linear(psp_, off), p, sizeof p);
-    };
-    m_.wr8(psp_, layout::kLoop, 0x9C);                // PUSHF
-    far_op(layout::kLoop + 1, 0x9A, command_entry_);  // CALL FAR next command
-    m_.wr8(psp_, layout::kLoop + 6, 0xEB);            // JMP loop
-    m_.wr8(psp_, layout::kLoop + 7, 0xF8);
-    far_op(layout::kInt2E, 0xEA, int2e_entry_);
-    far_op(layout::kInt23, 0xEA, int23_entry_);
-    far_op(layout::kInt24, 0xEA, int24_entry_);
+    // The resident part, as the ROM holds it: the command loop and the
+    // handlers' entries.
+    const std::uint16_t from = m_.rom().label("shell_resident");
+    std::uint8_t resident[layout::kResidentSize];
+    m_.read_linear(linear(kRomSegment, from), resident, sizeof resident);
+    m_.write_linear(linear(psp_, layout::kLoop), resident, sizeof resident);
     m_.invalidate_code(linear(psp_, 0), linear(psp_, layout::kStackTop));
 
     m_.set_vector(0x22, FarPtr{layout::kLoop, psp_});
@@ -150,11 +143,13 @@ void Shell::reset() {
 void Shell::next_command(DosCall& c) {
     if (!booted_) {
         booted_ = true;
-        const DosOptions& o = m_.options().dos;
-        dos::DosFs* fs = dos_.drive_c();
-        if (o.run_autoexec && fs) {
-            dos::Resolved a = fs->resolve("C:\\AUTOEXEC.BAT", "\\");
-            if (a.exists && !a.is_dir) start_batch(c, a.dos_path(), "");
+        // The start-up file runs when DOS can open it.
+        if (m_.options().dos.run_autoexec) {
+            const Regs opened = path_call(c, 0x3D00, kAutoexec);
+            if (!opened.carry()) {
+                handle_call(c, 0x3E00, opened.ax);
+                start_batch(kAutoexec, "");
+            }
         }
     }
     while (!batch_.empty()) {
@@ -177,15 +172,23 @@ void Shell::next_command(DosCall& c) {
                 break;
             }
         }
-        std::string raw;
-        BatchLine got = read_batch_line(batch_.back(), raw);
-        if (got != BatchLine::Line) {
-            if (got == BatchLine::Missing) print(c, "Batch file missing\r\n");
+        const std::uint64_t id = batch_.back().id;
+        BatchRead read = read_batch_line(c, batch_.back().dos_path, batch_.back().offset);
+        // The guest ran during the read: a program may have ended the
+        // batch file or started another one meanwhile (INT 2Eh).
+        if (batch_.empty() || batch_.back().id != id) continue;
+        Batch& b = batch_.back();
+        if (read.got != BatchLine::Line) {
+            if (read.got == BatchLine::Missing) print(c, "Batch file missing\r\n");
             batch_.pop_back();
             echo_ = true;
             break;
         }
-        std::string line = trim_left(raw);
+        b.offset += read.taken;
+        ++b.line;
+        b.text = read.line;
+        ++batch_lines_;
+        std::string line = trim_left(read.line);
         if (line.empty() || line[0] == ':') continue;  // labels
         bool quiet = line[0] == '@';
         if (quiet) line.erase(0, 1);
@@ -241,42 +244,24 @@ void Shell::execute(DosCall& c, const std::string& raw) {
 }
 
 int Shell::redirect_output(DosCall& c, const std::string& file, bool append) {
-    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
-    m_.write_linear(linear(psp_, layout::kPath), file.data(), std::min<std::size_t>(file.size(), 127));
-    auto call = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
-        Regs r = c.regs();
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        r.ds = psp_;
-        return dos_call(c, r);
-    };
-    Regs opened = append ? call(0x3D01, 0, 0, layout::kPath) : Regs{};
-    if (!append || opened.carry()) opened = call(0x3C00, 0, 0, layout::kPath);
+    Regs opened = append ? path_call(c, 0x3D01, file) : Regs{};
+    if (!append || opened.carry()) opened = path_call(c, 0x3C00, file);
     if (opened.carry()) return -1;
-    std::uint16_t handle = opened.ax;
-    if (append) call(0x4202, handle, 0, 0);
-    Regs saved = call(0x4500, 1, 0, 0);
+    const std::uint16_t handle = opened.ax;
+    if (append) handle_call(c, 0x4202, handle);
+    const Regs saved = handle_call(c, 0x4500, 1);
     if (saved.carry()) {
-        call(0x3E00, handle, 0, 0);
+        handle_call(c, 0x3E00, handle);
         return -1;
     }
-    call(0x4600, handle, 1, 0);
-    call(0x3E00, handle, 0, 0);
+    handle_call(c, 0x4600, handle, 1);
+    handle_call(c, 0x3E00, handle);
     return saved.ax;
 }
 
 void Shell::restore_output(DosCall& c, int saved) {
-    Regs r = c.regs();
-    r.ax = 0x4600;
-    r.bx = std::uint16_t(saved);
-    r.cx = 1;
-    dos_call(c, r);
-    r = c.regs();
-    r.ax = 0x3E00;
-    r.bx = std::uint16_t(saved);
-    dos_call(c, r);
+    handle_call(c, 0x4600, std::uint16_t(saved), 1);
+    handle_call(c, 0x3E00, std::uint16_t(saved));
 }
 
 void Shell::run_command(DosCall& c, const std::string& line) {
@@ -313,12 +298,11 @@ void Shell::run_command(DosCall& c, const std::string& line) {
     run_external(c, line.substr(0, i), tail);
 }
 
-void Shell::run_external(DosCall& c, const std::string& name, const std::string& tail) {
-    dos::DosFs* fs = dos_.drive_c();
-    std::string base = upper(name);
-    std::size_t slash = base.find_last_of("\\/:");
-    std::string last = slash == std::string::npos ? base : base.substr(slash + 1);
-    bool has_ext = last.find('.') != std::string::npos;
+std::string Shell::find_program(DosCall& c, const std::string& name) {
+    const std::string base = upper(name);
+    const std::size_t slash = base.find_last_of("\\/:");
+    const std::string last = slash == std::string::npos ? base : base.substr(slash + 1);
+    const bool has_ext = last.find('.') != std::string::npos;
     std::vector<std::string> dirs{""};
     if (slash == std::string::npos) {
         std::stringstream path(get_var("PATH"));
@@ -327,32 +311,43 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
             if (!d.empty()) dirs.push_back(d.back() == '\\' ? d : d + "\\");
     }
     static const char* const kExts[] = {".COM", ".EXE", ".BAT"};
-    dos::Resolved found;
-    bool have = false;
+    const FarPtr old_dta = use_own_dta(c);
+    std::string found;
     for (const auto& d : dirs) {
         for (const char* ext : kExts) {
-            std::string candidate = d + base + (has_ext ? "" : ext);
-            if (!fs) break;
-            dos::Resolved r = fs->resolve(candidate, dos_.current_dir());
-            if (!r.error && r.exists && !r.is_dir && r.device == dos::Device::None) {
-                found = r;
-                have = true;
+            const std::string candidate = d + base + (has_ext ? "" : ext);
+            const std::size_t sep = candidate.find_last_of("\\/:");
+            const std::size_t from = sep == std::string::npos ? 0 : sep + 1;
+            // A name DOS takes, never a wildcard that would find another
+            // program, nor a device.
+            const auto fcb = dos::to_fcb_name(std::string_view(candidate).substr(from));
+            if (fcb && !fcb->wild && dos::device_for_name(dos::fcb_to_name(*fcb)) == dos::Device::None &&
+                !path_call(c, 0x4E00, candidate, dos::attr::kHidden | dos::attr::kSystem).carry()) {
+                const std::string dir = directory_of(c, candidate.substr(0, from));
+                found = "C:" + dir + (dir.back() == '\\' ? "" : "\\") +
+                        m_.read_string(psp_, std::uint16_t(layout::kDta + 0x1E), 13);
                 break;
             }
             if (has_ext) break;
         }
-        if (have) break;
+        if (!found.empty()) break;
     }
-    std::string ext = have ? found.name.substr(std::min(found.name.size(), found.name.find('.'))) : "";
-    if (!have || (ext != ".COM" && ext != ".EXE" && ext != ".BAT")) {
+    restore_dta(c, old_dta);
+    return found;
+}
+
+void Shell::run_external(DosCall& c, const std::string& name, const std::string& tail) {
+    const std::string path = find_program(c, name);
+    const std::string file = path.substr(path.find_last_of('\\') + 1);
+    const std::string ext = file.substr(std::min(file.size(), file.find('.')));
+    if (path.empty() || (ext != ".COM" && ext != ".EXE" && ext != ".BAT")) {
         print(c, "Bad command or file name\r\n");
         return;
     }
     if (ext == ".BAT") {
-        start_batch(c, found.dos_path(), tail);
+        start_batch(path, tail);
         return;
     }
-    std::string path = found.dos_path();
     m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
     m_.write_linear(linear(psp_, layout::kPath), path.data(), std::min<std::size_t>(path.size(), 127));
     std::string t = tail.substr(0, 126);
@@ -385,7 +380,7 @@ void Shell::run_external(DosCall& c, const std::string& name, const std::string&
             print(c, "Program too big to fit in memory\r\n");
             break;
         default:
-            print(c, "Cannot execute " + found.name + "\r\n");
+            print(c, "Cannot execute " + file + "\r\n");
             break;
         }
         return;
@@ -421,13 +416,9 @@ bool Shell::ask_terminate_batch(DosCall& c) {
     }
 }
 
-bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::string& tail) {
-    (void)c;
-    dos::DosFs* fs = dos_.drive_c();
-    if (!fs) return false;
-    dos::Resolved r = fs->resolve(dos_path, "\\");
-    if (r.error || !r.exists) return false;
+void Shell::start_batch(const std::string& dos_path, const std::string& tail) {
     Batch b;
+    b.id = ++batches_started_;
     b.dos_path = dos_path;
     b.params.push_back(dos_path);
     std::stringstream words(tail);
@@ -437,42 +428,48 @@ bool Shell::start_batch(DosCall& c, const std::string& dos_path, const std::stri
     batch_.clear();
     batch_.push_back(std::move(b));
     break_seen_ = false;  // a Ctrl-C at the prompt was for the prompt
-    return true;
 }
 
-Shell::BatchLine Shell::read_batch_line(Batch& b, std::string& line) {
-    line.clear();
-    dos::DosFs* fs = dos_.drive_c();
-    dos::Resolved r = fs ? fs->resolve(b.dos_path, "\\") : dos::Resolved{};
-    if (!fs || r.error || !r.exists || r.is_dir) return BatchLine::Missing;
-    int fd = ::open(r.host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return BatchLine::Missing;
-    std::uint64_t taken = 0;
+Shell::BatchRead Shell::read_batch_line(DosCall& c, const std::string& dos_path, std::uint64_t offset) {
+    BatchRead out;
+    const Regs opened = path_call(c, 0x3D00, dos_path);
+    if (opened.carry()) {
+        out.got = opened.ax == dos::err::kFailOnInt24 ? BatchLine::Failed : BatchLine::Missing;
+        return out;
+    }
+    const std::uint16_t handle = opened.ax;
+    handle_call(c, 0x4200, handle, std::uint16_t(offset >> 16), std::uint16_t(offset));
+    // Pieces of the shell's buffer until the line's end; the rest of a
+    // line longer than DOS keeps is passed over.
     bool done = false;
-    std::vector<char> buf(4096);
     while (!done) {
-        ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(b.offset + taken));
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n && !done; ++i) {
-            if (buf[i] == '\x1A') {  // Ctrl-Z ends the file; the next read stops there too
+        const Regs got = handle_call(c, 0x3F00, handle, layout::kBufferSize, layout::kBuffer);
+        if (got.carry()) {
+            out.got = BatchLine::Failed;
+            break;
+        }
+        if (got.ax == 0) break;
+        std::string piece(got.ax, '\0');
+        m_.read_linear(linear(psp_, layout::kBuffer), piece.data(), piece.size());
+        for (char ch : piece) {
+            if (ch == '\x1A') {  // Ctrl-Z ends the file; the next read stops there too
                 done = true;
                 break;
             }
-            ++taken;
-            if (buf[i] == '\n')
+            ++out.taken;
+            if (ch == '\n') {
                 done = true;
-            else if (line.size() < kBatchLineMax)  // the rest of a longer line is passed over
-                line.push_back(buf[i]);
+                break;
+            }
+            if (out.line.size() < kBatchLineMax) out.line.push_back(ch);
         }
     }
-    ::close(fd);
-    b.offset += taken;
-    if (taken == 0) return BatchLine::End;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++b.line;
-    b.text = line;
-    ++batch_lines_;
-    return BatchLine::Line;
+    handle_call(c, 0x3E00, handle);
+    if (out.got == BatchLine::Failed) return out;
+    if (out.taken == 0) return out;  // the end
+    if (!out.line.empty() && out.line.back() == '\r') out.line.pop_back();
+    out.got = BatchLine::Line;
+    return out;
 }
 
 Shell::BatchPlace Shell::batch_place() const {
@@ -483,6 +480,83 @@ Shell::BatchPlace Shell::batch_place() const {
 // ---- working through DOS -------------------------------------------------------------
 
 Regs Shell::dos_call(DosCall& c, Regs r) { return c.guest_int(0x21, r); }
+
+Regs Shell::path_call(DosCall& c, std::uint16_t ax, const std::string& path, std::uint16_t cx) {
+    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
+    m_.write_linear(linear(psp_, layout::kPath), path.data(), std::min<std::size_t>(path.size(), 127));
+    Regs r = c.regs();
+    r.ax = ax;
+    r.cx = cx;
+    r.ds = psp_;
+    r.dx = layout::kPath;
+    return dos_call(c, r);
+}
+
+Regs Shell::handle_call(DosCall& c, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+    Regs r = c.regs();
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.ds = psp_;
+    return dos_call(c, r);
+}
+
+FarPtr Shell::use_own_dta(DosCall& c) {
+    Regs g = c.regs();
+    g.ah = 0x2F;
+    const Regs old = dos_call(c, g);
+    Regs s = c.regs();
+    s.ah = 0x1A;
+    s.ds = psp_;
+    s.dx = layout::kDta;
+    dos_call(c, s);
+    return FarPtr{old.bx, old.es};
+}
+
+void Shell::restore_dta(DosCall& c, FarPtr old) {
+    Regs s = c.regs();
+    s.ah = 0x1A;
+    s.ds = old.seg;
+    s.dx = old.off;
+    dos_call(c, s);
+}
+
+std::string Shell::directory_of(DosCall& c, const std::string& dir_part) {
+    std::string p = dir_part;
+    if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);
+    std::vector<std::string> dirs;
+    auto add = [&](const std::string& path) {
+        std::stringstream parts(path);
+        std::string comp;
+        while (std::getline(parts, comp, '\\')) {
+            if (comp.empty() || comp == ".") continue;
+            if (comp == "..") {
+                if (!dirs.empty()) dirs.pop_back();
+                continue;
+            }
+            const auto fcb = dos::to_fcb_name(comp);
+            dirs.push_back(fcb ? dos::fcb_to_name(*fcb) : upper(comp));
+        }
+    };
+    std::replace(p.begin(), p.end(), '/', '\\');
+    if (p.empty() || p[0] != '\\') {
+        // The current directory, as DOS reports it (without the drive and
+        // the first backslash).
+        m_.fill_linear(linear(psp_, layout::kBuffer), 0, 64);
+        Regs r = c.regs();
+        r.ah = 0x47;
+        r.dl = 0;
+        r.ds = psp_;
+        r.si = layout::kBuffer;
+        dos_call(c, r);
+        add(m_.read_string(psp_, layout::kBuffer, 64));
+    }
+    add(p);
+    std::string out;
+    for (const auto& d : dirs) out += "\\" + d;
+    return out.empty() ? "\\" : out;
+}
 
 void Shell::print(DosCall& c, const std::string& text) {
     for (std::size_t at = 0; at < text.size(); at += layout::kBufferSize) {

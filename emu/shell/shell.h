@@ -3,8 +3,10 @@
 // code, but everything a guest program can see of it is guest state: the
 // PSP and memory blocks, the environment that SET changes, the INT 2Eh,
 // 22h, 23h and 24h vectors, and its work done through INT 21h like any
-// program's (the prompt waits in DOS's buffered input, programs are started
-// with the load-and-run function).
+// program's, from buffers in its own block: the prompt waits in DOS's
+// buffered input, batch files are opened and read by handle, PATH and DIR
+// are directory searches, programs are started with the load-and-run
+// function. Only what DOS 2.0 already offers is used.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,19 +19,21 @@ namespace emu::shell {
 
 // The shell's own block, after its PSP.
 namespace layout {
-constexpr std::uint16_t kLoop = 0x0100;        // PUSHF; CALL FAR next command; JMP loop
-constexpr std::uint16_t kInt2E = 0x0108;       // JMP FAR to the INT 2Eh entry
-constexpr std::uint16_t kInt23 = 0x0110;       // JMP FAR to the Ctrl-C handler
-constexpr std::uint16_t kInt24 = 0x0118;       // JMP FAR to the critical-error handler
+// The resident part, copied from the ROM's shell_resident (emu/rom.S).
+constexpr std::uint16_t kLoop = 0x0100;   // PUSHF; CALL FAR next command; JMP loop
+constexpr std::uint16_t kInt2E = 0x0108;  // JMP FAR to the INT 2Eh entry
+constexpr std::uint16_t kInt23 = 0x0110;  // JMP FAR to the Ctrl-C handler
+constexpr std::uint16_t kInt24 = 0x0118;  // JMP FAR to the critical-error handler
+constexpr std::uint16_t kResidentSize = kInt24 + 5 - kLoop;
 constexpr std::uint16_t kLineBuffer = 0x0120;  // buffered input: max, count, 128 bytes
 constexpr std::uint16_t kExecBlock = 0x01B0;
 constexpr std::uint16_t kTail = 0x01C0;
 constexpr std::uint16_t kFcb1 = 0x0240;
 constexpr std::uint16_t kFcb2 = 0x0260;
-constexpr std::uint16_t kPath = 0x0280;
-constexpr std::uint16_t kBuffer = 0x0300;  // text in and out, 1 KiB
+constexpr std::uint16_t kPath = 0x0280;    // the path a DOS call is given
+constexpr std::uint16_t kBuffer = 0x0300;  // text in and out, a batch file's piece; 1 KiB
 constexpr std::uint16_t kBufferSize = 0x0400;
-constexpr std::uint16_t kDta = 0x0700;
+constexpr std::uint16_t kDta = 0x0700;  // DIR's and the PATH search's directory search
 constexpr std::uint16_t kStackTop = 0x0A00;
 constexpr std::uint16_t kParagraphs = kStackTop / 16;
 }  // namespace layout
@@ -64,14 +68,24 @@ class Shell : public Component {
     // line ended, as DOS reads it: only one line is ever held, and the file
     // may change while it runs.
     struct Batch {
+        std::uint64_t id = 0;  // which start of a batch file this is
         std::string dos_path;
         std::uint64_t offset = 0;
         std::vector<std::string> params;  // %0 .. %9
         std::uint64_t line = 0;           // lines read so far
         std::string text;                 // the last of them
     };
-    enum class BatchLine { Line, End, Missing };
-    BatchLine read_batch_line(Batch& b, std::string& line);
+    // Missing: the file cannot be opened; Failed: a device error the user
+    // did not retry (the critical-error prompt said so already).
+    enum class BatchLine { Line, End, Missing, Failed };
+    struct BatchRead {
+        BatchLine got = BatchLine::End;
+        std::uint64_t taken = 0;  // bytes of the file the line took, its end included
+        std::string line;
+    };
+    // The line at `offset` of the file: opened, read by handle and closed
+    // again, as DOS's command interpreter does for every line.
+    BatchRead read_batch_line(dos::DosCall& c, const std::string& dos_path, std::uint64_t offset);
 
     // One turn of the command loop: the next line of the running batch
     // file, or the prompt and a line read at it, carried out.
@@ -85,7 +99,12 @@ class Shell : public Component {
     int redirect_output(dos::DosCall& c, const std::string& file, bool append);
     void restore_output(dos::DosCall& c, int saved);
     void run_external(dos::DosCall& c, const std::string& name, const std::string& tail);
-    bool start_batch(dos::DosCall& c, const std::string& dos_path, const std::string& tail);
+    void start_batch(const std::string& dos_path, const std::string& tail);
+    // The program or batch file a command names, searched for as DOS's
+    // command interpreter does: the current directory, then PATH's, each
+    // for .COM, .EXE and .BAT. Its full path ("C:\SUB\X.BAT"), empty when
+    // there is none.
+    std::string find_program(dos::DosCall& c, const std::string& name);
     // "Terminate batch job (Y/N)?": true for Y.
     bool ask_terminate_batch(dos::DosCall& c);
 
@@ -101,6 +120,19 @@ class Shell : public Component {
 
     // Through INT 21h, as a program does it.
     Regs dos_call(dos::DosCall& c, Regs r);
+    // A call with a path: the path at DS:DX (the shell's path buffer).
+    Regs path_call(dos::DosCall& c, std::uint16_t ax, const std::string& path, std::uint16_t cx = 0);
+    Regs handle_call(dos::DosCall& c, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0,
+                     std::uint16_t dx = 0);
+    // The disk transfer area moved to the shell's own for a directory
+    // search, and back to where it was.
+    FarPtr use_own_dta(dos::DosCall& c);
+    void restore_dta(dos::DosCall& c, FarPtr old);
+    // The directory a path's directory part names ("..\SUB\", "C:"), as
+    // DOS's current directory is written ("\SUB"): from the current
+    // directory DOS reports and the names as DOS takes them. For a path a
+    // search has found: it does not look whether the directories are there.
+    std::string directory_of(dos::DosCall& c, const std::string& dir_part);
     void print(dos::DosCall& c, const std::string& text);
     std::string read_line(dos::DosCall& c);
     std::string prompt_text();
@@ -113,7 +145,7 @@ class Shell : public Component {
 
     Machine& m_;
     dos::Dos& dos_;
-    FarPtr command_entry_, int2e_entry_, int23_entry_, int24_entry_;
+    FarPtr int2e_entry_;  // INT 2Eh's ROM entry, for a vector straight to it
     std::uint16_t psp_ = 0;
     std::uint16_t env_ = 0;
     bool booted_ = false;
@@ -123,6 +155,7 @@ class Shell : public Component {
     std::uint64_t prompts_ = 0;
     std::uint64_t batch_lines_ = 0;
     std::vector<Batch> batch_;  // the running batch file (at most one level)
+    std::uint64_t batches_started_ = 0;
 };
 
 }  // namespace emu::shell

@@ -59,14 +59,8 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
         return;
     }
     if (names_another_drive(name)) return print(c, kInvalidDrive);
-    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
-    m_.write_linear(linear(psp_, layout::kPath), name.data(), std::min<std::size_t>(name.size(), 127));
-    Regs r = c.regs();
-    r.ax = 0x3D00;
-    r.ds = psp_;
-    r.dx = layout::kPath;
-    Regs out = dos_call(c, r);
-    if (out.flags & kFlagCarry) {
+    const Regs out = path_call(c, 0x3D00, name);
+    if (out.carry()) {
         print(c, dos_.major() >= 5 ? "File not found - " + upper(name) + "\r\n" : "File not found\r\n");
         return;
     }
@@ -96,39 +90,31 @@ void Shell::cmd_type(DosCall& c, const std::string& args) {
 }
 
 void Shell::cmd_dir(DosCall& c, const std::string& args) {
-    dos::DosFs* fs = dos_.drive_c();
     std::string pattern = upper(args.substr(0, args.find_first_of(" \t/")));
     if (names_another_drive(pattern)) return print(c, kInvalidDrive);
     if (pattern.empty()) pattern = "*.*";
-    if (fs) {
-        dos::Resolved r = fs->resolve(pattern, dos_.current_dir());
-        if (!r.error && r.exists && r.is_dir)
-            pattern += pattern.back() == '\\' ? "*.*" : "\\*.*";
-        else if (!r.wild && pattern.find('.', pattern.find_last_of("\\:") == std::string::npos
-                                                  ? 0
-                                                  : pattern.find_last_of("\\:")) == std::string::npos)
-            pattern += ".*";
-    }
-    dos::Resolved where = fs ? fs->resolve(pattern, dos_.current_dir(), true) : dos::Resolved{};
-    std::string dir = where.error ? std::string("\\") : where.dos_dir;
+    // A directory named alone is listed whole ("SUB", "SUB\", "\", "C:");
+    // a name without an extension stands for every extension.
+    const std::size_t name_at = pattern.find_last_of("\\:");
+    if (name_at == pattern.size() - 1)
+        pattern += "*.*";
+    else if (const Regs a = path_call(c, 0x4300, pattern); !a.carry() && (a.cx & dos::attr::kDirectory))
+        pattern += "\\*.*";
+    else if (pattern.find('.', name_at == std::string::npos ? 0 : name_at) == std::string::npos)
+        pattern += ".*";
+
+    const FarPtr old_dta = use_own_dta(c);
+    Regs got = path_call(c, 0x4E00, pattern, dos::attr::kDirectory);
+    // The directory searched, when DOS found it (whether or not anything
+    // in it matched); the root when the path named none.
+    const std::size_t sep = pattern.find_last_of("\\:");
+    const std::size_t from = sep == std::string::npos ? 0 : sep + 1;
+    const bool searched =
+        dos::to_fcb_name(std::string_view(pattern).substr(from)) &&
+        (!got.carry() || got.ax == dos::err::kNoMoreFiles || got.ax == dos::err::kFailOnInt24);
+    const std::string dir = searched ? directory_of(c, pattern.substr(0, from)) : std::string("\\");
     print(c, " Volume in drive C has no label\r\n Directory of C:" + dir + "\r\n\r\n");
 
-    Regs g = c.regs();
-    g.ah = 0x2F;
-    Regs old = dos_call(c, g);
-    Regs s = c.regs();
-    s.ah = 0x1A;
-    s.ds = psp_;
-    s.dx = layout::kDta;
-    dos_call(c, s);
-    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
-    m_.write_linear(linear(psp_, layout::kPath), pattern.data(), std::min<std::size_t>(pattern.size(), 127));
-    Regs f = c.regs();
-    f.ah = 0x4E;
-    f.cx = 0x0010;
-    f.ds = psp_;
-    f.dx = layout::kPath;
-    Regs got = dos_call(c, f);
     unsigned files = 0;
     std::uint64_t bytes = 0;
     std::string out;
@@ -160,11 +146,7 @@ void Shell::cmd_dir(DosCall& c, const std::string& args) {
         n.ah = 0x4F;
         got = dos_call(c, n);
     }
-    Regs back = c.regs();
-    back.ah = 0x1A;
-    back.ds = old.es;
-    back.dx = old.bx;
-    dos_call(c, back);
+    restore_dta(c, old_dta);
     if (files == 0) {
         print(c, "File not found\r\n");
         return;
@@ -179,13 +161,7 @@ void Shell::cmd_cd(DosCall& c, const std::string& args) {
         return;
     }
     if (names_another_drive(args)) return print(c, kInvalidDrive);
-    m_.fill_linear(linear(psp_, layout::kPath), 0, 128);
-    m_.write_linear(linear(psp_, layout::kPath), args.data(), std::min<std::size_t>(args.size(), 127));
-    Regs r = c.regs();
-    r.ah = 0x3B;
-    r.ds = psp_;
-    r.dx = layout::kPath;
-    if (dos_call(c, r).flags & kFlagCarry) print(c, "Invalid directory\r\n");
+    if (path_call(c, 0x3B00, args).carry()) print(c, "Invalid directory\r\n");
 }
 
 void Shell::cmd_cls(DosCall& c) {

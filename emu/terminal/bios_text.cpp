@@ -33,6 +33,12 @@ std::string BiosText::row(int r) const {
 void BiosText::put(int row, int col, std::uint8_t ch, std::uint8_t colour) {
     if (row < 0 || row >= std::min(rows_, kRows) || col < 0 || col >= std::min(columns_, kColumns)) return;
     Cell& cell = cells_[std::size_t(row)][std::size_t(col)];
+    // A colour that reaches no pixel: by exclusive-or nothing changes,
+    // otherwise the cell is blanked.
+    if (mode_ && mode_->ink(colour) == 0) {
+        if (!(xor_colours_ && (colour & 0x80))) cell = Cell{};
+        return;
+    }
     if (xor_colours_ && (colour & 0x80)) {
         // The same character again takes itself away; a blank by
         // exclusive-or changes nothing.
@@ -91,6 +97,7 @@ bool BiosText::handle(ServiceCall& call) {
     const Regs r = call.regs();
     const GraphicsMode* before = graphics_.mode();
     if (before) {
+        mode_ = before;
         rows_ = before->rows;
         columns_ = before->columns;
         xor_colours_ = before->xor_colours();

@@ -6,13 +6,15 @@
 // text BIOS and the graphics modes' BIOS, passes every call on unchanged
 // and notes which character went into which cell. A character drawn by
 // exclusive-or a second time in the same cell is taken as removed, as it
-// is on the screen.
+// is on the screen, and one in a colour whose bits reach no pixel of the
+// mode (colour 6 in mode 11h) as not drawn.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "emu/bios/video.h"
+#include "emu/video/framebuffer.h"
 
 namespace emu {
 class GraphicsBios;
@@ -50,6 +52,7 @@ class BiosText : public VideoExtension {
 
     Machine& m_;
     GraphicsBios& graphics_;
+    const GraphicsMode* mode_ = nullptr;  // the graphics mode of the call noted
     int rows_ = 25, columns_ = 80;
     bool xor_colours_ = true;
     std::array<std::array<Cell, kColumns>, kRows> cells_{};

@@ -11,7 +11,7 @@ int Layout::terminal_row(int row) const {
 
 std::string Layout::notice() const {
     if (everything) return {};
-    const std::string size = std::to_string(kColumns) + " x " + std::to_string(kAllRows);
+    const std::string size = std::to_string(kColumns) + " x " + std::to_string(rows + 2);
     if (screen_complete) return size + " shows the mixer line too";
     // The rows shown as runs: "0-21 and 24".
     std::vector<std::string> runs;
@@ -24,7 +24,7 @@ std::string Layout::notice() const {
     }
     std::string text = runs.empty() ? "no row" : pc_rows.size() == 1 ? "row " : "rows ";
     for (std::size_t i = 0; i < runs.size(); ++i) text += (i == 0 ? "" : " and ") + runs[i];
-    text += " of " + std::to_string(kRows);
+    text += " of " + std::to_string(rows);
     if (columns == 0)
         text += ", no column";
     else if (columns < kColumns)
@@ -33,38 +33,57 @@ std::string Layout::notice() const {
     return text + " shown, " + size + " shows all";
 }
 
-Layout layout_for(int lines, int cols, int cursor_row, int cursor_col, bool status_wanted) {
-    constexpr int kRows = Layout::kRows, kColumns = Layout::kColumns;
+Layout layout_for(int lines, int cols, int cursor_row, int cursor_col, bool status_wanted, int pc_rows) {
+    constexpr int kColumns = Layout::kColumns;
+    const int rows = std::clamp(pc_rows, 1, Layout::kMaxRows);
     lines = std::max(0, lines);
     cols = std::max(0, cols);
     Layout l;
+    l.rows = rows;
     // The PC's screen fills the terminal when it fits and nothing must show
     // beside it; otherwise the bottom row is the status line.
-    const bool fits = lines >= kRows && cols >= kColumns;
-    const int n = fits && !status_wanted ? kRows : std::clamp(lines - 1, 0, kRows);
+    const bool fits = lines >= rows && cols >= kColumns;
+    const int n = fits && !status_wanted ? rows : std::clamp(lines - 1, 0, rows);
     if (lines > n) l.status_row = n;
-    if (n == kRows && lines >= Layout::kAllRows) l.mixer_row = n + 1;
+    if (n == rows && lines >= rows + 2) l.mixer_row = n + 1;
 
-    if (n == kRows) {
-        for (int r = 0; r < kRows; ++r) l.pc_rows.push_back(r);
+    auto block = [&](int start, int count) {
+        for (int r = start; r < start + count; ++r) l.pc_rows.push_back(r);
+    };
+    const int pin = std::min(Layout::kRows - 1, rows - 1);  // row 24
+    if (n == rows) {
+        block(0, rows);
     } else if (n > 0) {
-        // Without a cursor above row 24, the bottom rows. Otherwise a block
-        // that starts at the top, or ends at the cursor's row once it is
-        // further down (as a window that follows the cursor), and row 24
-        // under it; with the cursor on row 23 they are the bottom rows.
-        const int bottom = kRows - n;
-        if (cursor_row < 0 || cursor_row >= kRows - 1 || n == 1) {
-            for (int r = bottom; r < kRows; ++r) l.pc_rows.push_back(r);
+        if (cursor_row < 0 || cursor_row >= rows || n == 1) {
+            // Without a cursor the rows up to row 24 (the pop-up's window).
+            block(std::max(pin, n - 1) - n + 1, n);
+        } else if (cursor_row < pin) {
+            // A block that starts at the top, or ends at the cursor's row
+            // once it is further down (as a window that follows the
+            // cursor), and row 24 under it; with the cursor just above row
+            // 24 they are one block.
+            const int start = std::max(0, cursor_row - (n - 1) + 1);
+            if (start + n - 2 >= pin) {
+                block(start, n);
+            } else {
+                block(start, n - 1);
+                l.pc_rows.push_back(pin);
+            }
         } else {
-            const int block = n - 1, start = std::max(0, cursor_row - block + 1);
-            for (int r = start; r < start + block; ++r) l.pc_rows.push_back(r);
-            l.pc_rows.push_back(kRows - 1);
+            // The cursor on row 24 or below it: row 24 and a block that ends
+            // at the cursor's row, one block when they meet.
+            if (cursor_row - n + 2 <= pin) {
+                block(std::max(0, cursor_row - n + 1), n);
+            } else {
+                l.pc_rows.push_back(pin);
+                block(cursor_row - n + 2, n - 1);
+            }
         }
     }
     l.columns = std::min(kColumns, cols);
     if (l.columns > 0 && cursor_col >= l.columns)
         l.first_column = std::min(cursor_col, kColumns - 1) - l.columns + 1;
-    l.screen_complete = n == kRows && l.columns == kColumns;
+    l.screen_complete = n == rows && l.columns == kColumns;
     l.everything = l.screen_complete && l.mixer_row >= 0;
     return l;
 }

@@ -1,11 +1,12 @@
-// Where the PC's 80 x 25 screen and tam-emu's two lines below it go on a
-// terminal of any size. Everything needs 80 x 27 cells. On a smaller
-// terminal the mixer line goes first, then the status line; when rows or
-// columns of the PC's screen must go too, the status line comes back as
-// the bottom row and says which part of the screen shows and what size
-// shows everything. Of the PC's screen the cursor's row and row 24 (where
-// the pop-up's function line and the bottom rows of its window are) always
-// stay in view.
+// Where the PC's 80 x 25 screen (or 28, 43 or 50 rows, after a program
+// loaded another font) and tam-emu's two lines below it go on a terminal
+// of any size. Everything needs 80 x 27 cells (80 x 52 for 50 rows). On a
+// smaller terminal the mixer line goes first, then the status line; when
+// rows or columns of the PC's screen must go too, the status line comes
+// back as the bottom row and says which part of the screen shows and what
+// size shows everything. Of the PC's screen the cursor's row and row 24
+// (where the pop-up's function line and the bottom rows of its window are;
+// the last row on a shorter screen) always stay in view.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@ namespace emu::terminal {
 
 struct Layout {
     static constexpr int kRows = 25, kColumns = 80;
-    static constexpr int kAllRows = kRows + 2;  // the screen, the status line, the mixer line
+    static constexpr int kMaxRows = 50;  // 400 scan lines in cells of 8
+
+    int rows = kRows;  // the PC screen's rows; below them the status line and the mixer line
 
     // For each terminal row from the top that shows the PC's screen, the
     // PC row it shows.
@@ -39,6 +42,8 @@ struct Layout {
 // PC's cursor, or -1 when it is hidden. `status_wanted`: the status line
 // must show even where the PC's screen would fill the terminal (a prompt
 // is open in it).
-Layout layout_for(int lines, int cols, int cursor_row, int cursor_col, bool status_wanted);
+// `pc_rows`: the rows of the PC's screen (1 to kMaxRows).
+Layout layout_for(int lines, int cols, int cursor_row, int cursor_col, bool status_wanted,
+                  int pc_rows = Layout::kRows);
 
 }  // namespace emu::terminal

@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "emu/bios/video.h"
-#include "emu/cli/cli.h"
 #include "emu/cp437.h"
 #include "emu/devices/keyboard_controller.h"
-#include "emu/devices/mouse_driver.h"
 #include "emu/devices/sound_card.h"
+#include "emu/drivers/mouse_driver.h"
 #include "emu/terminal/bios_text.h"
 #include "emu/terminal/graphics_text.h"
 #include "emu/terminal/key_prompt.h"
@@ -85,10 +84,7 @@ std::string starter_autoexec(const std::vector<std::string>& programs) {
     return text;
 }
 
-bool wanted(const cli::Config& config) {
-    return config.steps.empty() && config.reports.empty() && ::isatty(STDIN_FILENO) &&
-           ::isatty(STDOUT_FILENO);
-}
+bool available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 namespace {
 
@@ -146,6 +142,7 @@ class Session {
     void draw();
     void update_layout();
     bool cursor_shown() const;
+    int pc_rows() const;
     void draw_text_screen();
     void draw_graphics_screen();
     void draw_status();
@@ -169,8 +166,8 @@ class Session {
     Layout layout_ = layout_for(0, 0, -1, -1, false);
     // What the terminal shows of the PC's screen, by terminal row and
     // column, to write only what changed.
-    std::array<Cell, kRows * kColumns> shadow_{};
-    std::array<bool, kRows * kColumns> shadow_valid_{};
+    std::array<Cell, Layout::kMaxRows * kColumns> shadow_{};
+    std::array<bool, Layout::kMaxRows * kColumns> shadow_valid_{};
     bool showing_graphics_ = false;
     std::unique_ptr<BiosText> bios_text_;
     MixerLine mixer_;
@@ -461,7 +458,7 @@ void Session::put_text(int row, int col, const std::string& text, attr_t attrs, 
 void Session::draw_text_screen() {
     VideoBios& v = m_.video();
     const int page = v.active_page();
-    const int cols = std::min(v.columns(), kColumns), rows = std::min(v.rows(), kRows);
+    const int cols = std::min(v.columns(), kColumns), rows = pc_rows();
     for (int y = 0; y < int(layout_.pc_rows.size()); ++y) {
         const int r = layout_.pc_rows[std::size_t(y)];
         for (int x = 0; x < layout_.columns; ++x) {
@@ -581,7 +578,14 @@ bool Session::cursor_shown() const {
     auto [start, end] = v.cursor_shape();
     (void)end;
     auto [row, col] = v.cursor(v.active_page());
-    return (start & 0x20) == 0 && row < std::min(v.rows(), kRows) && col < std::min(v.columns(), kColumns);
+    return (start & 0x20) == 0 && row < pc_rows() && col < std::min(v.columns(), kColumns);
+}
+
+// A text screen's rows (more than 25 after a program loaded a smaller
+// font); the graphics modes' placeholder has 25.
+int Session::pc_rows() const {
+    VideoBios& v = m_.video();
+    return v.text_mode() ? std::clamp(v.rows(), 1, Layout::kMaxRows) : kRows;
 }
 
 void Session::update_layout() {
@@ -591,7 +595,7 @@ void Session::update_layout() {
         row = r;
         col = c;
     }
-    Layout l = layout_for(LINES, COLS, row, col, prompt_.is_open());
+    Layout l = layout_for(LINES, COLS, row, col, prompt_.is_open(), pc_rows());
     if (l == layout_) return;
     // Another part of the screen in other places: all of it again.
     layout_ = std::move(l);

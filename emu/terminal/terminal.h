@@ -15,10 +15,7 @@
 
 namespace emu {
 class TestPC;
-namespace cli {
-struct Config;
 }
-}  // namespace emu
 
 namespace emu::terminal {
 
@@ -27,9 +24,8 @@ namespace emu::terminal {
 // type, and how to quit, which a terminal of 80 x 25 shows nowhere else.
 std::string starter_autoexec(const std::vector<std::string>& programs);
 
-// tam-emu runs on the terminal when it was given nothing to do and print
-// (no steps, no reports) and standard input and output are a terminal.
-bool wanted(const cli::Config& config);
+// Standard input and output are a terminal.
+bool available();
 
 // Boot the machine and run it on the terminal until the quit key.
 // `fresh_drive`: drive C: is the fresh temporary folder, which gets the

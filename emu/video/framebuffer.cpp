@@ -19,6 +19,7 @@ constexpr std::uint32_t kVgaBytes = 0x10000;
 constexpr GraphicsMode kModes[] = {
     {0x04, 320, 200, L::Cga4, 40, 25, 8, 0x4000},    {0x05, 320, 200, L::Cga4, 40, 25, 8, 0x4000},
     {0x06, 640, 200, L::Cga2, 80, 25, 8, 0x4000},    {0x0D, 320, 200, L::Planar, 40, 25, 8, 0x2000},
+    {0x0F, 640, 350, L::Mono, 80, 25, 14, 0x8000},   {0x11, 640, 480, L::Mono, 80, 30, 16, 0xA000},
     {0x0E, 640, 200, L::Planar, 80, 25, 8, 0x4000},  {0x10, 640, 350, L::Planar, 80, 25, 14, 0x8000},
     {0x12, 640, 480, L::Planar, 80, 30, 16, 0xA000}, {0x13, 320, 200, L::Linear, 40, 25, 8, 0x0000},
 };
@@ -49,6 +50,7 @@ int GraphicsMode::colours() const {
     case L::Cga4:
         return 4;
     case L::Cga2:
+    case L::Mono:
         return 2;
     case L::Planar:
         return 16;
@@ -56,6 +58,13 @@ int GraphicsMode::colours() const {
         return 256;
     }
     return 2;
+}
+
+std::uint8_t GraphicsMode::ink(std::uint8_t colour) const {
+    if (layout == L::Linear) return colour;
+    // The 640 x 200 CGA mode stores the glyph's bits as they are.
+    if (layout == L::Cga2) return 1;
+    return std::uint8_t(colour & (colours() - 1));
 }
 
 const GraphicsMode* graphics_mode(std::uint8_t number) {
@@ -79,6 +88,7 @@ void Framebuffer::set_mode(const GraphicsMode* mode, bool keep) {
         if (!keep) std::memset(mem_ + kCgaMemory, 0, kCgaBytes);
         break;
     case L::Linear:
+    case L::Mono:
         if (!keep) std::memset(mem_ + kVgaMemory, 0, kVgaBytes);
         break;
     case L::Planar:
@@ -93,6 +103,10 @@ std::uint32_t Framebuffer::cga_byte(int x, int y) const {
     return kCgaMemory + std::uint32_t((y & 1) * 0x2000 + (y >> 1) * 80 + x / per_byte);
 }
 
+std::uint32_t Framebuffer::mono_byte(int x, int y) const {
+    return kVgaMemory + std::uint32_t(y * 80 + x / 8);
+}
+
 std::uint8_t Framebuffer::pixel(int x, int y) const {
     if (!mode_ || x < 0 || y < 0 || x >= mode_->width || y >= mode_->height) return 0;
     switch (mode_->layout) {
@@ -100,6 +114,8 @@ std::uint8_t Framebuffer::pixel(int x, int y) const {
         return (mem_[cga_byte(x, y)] >> (6 - 2 * (x & 3))) & 3;
     case L::Cga2:
         return (mem_[cga_byte(x, y)] >> (7 - (x & 7))) & 1;
+    case L::Mono:
+        return (mem_[mono_byte(x, y)] >> (7 - (x & 7))) & 1;
     case L::Planar:
         return planar_[std::size_t(y) * mode_->width + x];
     case L::Linear:
@@ -119,6 +135,12 @@ void Framebuffer::set_pixel(int x, int y, std::uint8_t colour) {
     }
     case L::Cga2: {
         std::uint8_t& b = mem_[cga_byte(x, y)];
+        int shift = 7 - (x & 7);
+        b = std::uint8_t((b & ~(1 << shift)) | ((colour & 1) << shift));
+        break;
+    }
+    case L::Mono: {
+        std::uint8_t& b = mem_[mono_byte(x, y)];
         int shift = 7 - (x & 7);
         b = std::uint8_t((b & ~(1 << shift)) | ((colour & 1) << shift));
         break;
@@ -148,7 +170,7 @@ void Framebuffer::draw_char(int row, int col, std::uint8_t ch, std::uint8_t colo
     const std::uint8_t* g = f.glyph(ch);
     const int x0 = col * 8, y0 = row * mode_->char_height;
     const bool xored = mode_->xor_colours() && (colour & 0x80);
-    const std::uint8_t ink = mode_->xor_colours() ? std::uint8_t(colour & (mode_->colours() - 1)) : colour;
+    const std::uint8_t ink = mode_->ink(colour);
     for (int r = 0; r < mode_->char_height; ++r) {
         for (int b = 0; b < 8; ++b) {
             bool on = (g[r] >> (7 - b)) & 1;

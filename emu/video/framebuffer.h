@@ -3,16 +3,21 @@
 //
 //   modes 4, 5  320 x 200, 4 colours, at B800h, even lines first, 2 bits a pixel
 //   mode 6      640 x 200, 2 colours, at B800h the same way, 1 bit a pixel
+//   mode 0Fh    640 x 350, 2 colours    at A000h, 80 bytes a line, 1 bit a
+//   mode 11h    640 x 480, 2 colours    pixel: plane 0 (mode 0Fh's second
+//                                       plane, blink and bright, is not kept)
 //   mode 0Dh    320 x 200, 16 colours   four planes behind A000h, kept here
 //   mode 0Eh    640 x 200, 16 colours   as one colour number a pixel and
 //   mode 10h    640 x 350, 16 colours   reached through the BIOS
 //   mode 12h    640 x 480, 16 colours
 //   mode 13h    320 x 200, 256 colours, at A000h, one byte a pixel
 //
-// Characters are 8 pixels wide and 8 lines high (14 in mode 10h, 16 in
-// mode 12h). Except in mode 13h, bit 7 of a colour makes the BIOS combine
+// Characters are 8 pixels wide and 8 lines high (14 in modes 0Fh and 10h,
+// 16 in modes 11h and 12h). Except in mode 13h, bit 7 of a colour makes the BIOS combine
 // it with the picture by exclusive-or; in mode 13h the colour is the whole
-// byte and a character overwrites its cell.
+// byte and a character overwrites its cell. In mode 6 the BIOS draws a
+// character's pixels whatever the colour's other bits; in modes 0Fh and
+// 11h, as in the planar modes, bit 0 is what reaches the plane shown.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,7 +28,7 @@
 namespace emu {
 
 struct GraphicsMode {
-    enum class Layout { Cga4, Cga2, Planar, Linear };
+    enum class Layout { Cga4, Cga2, Mono, Planar, Linear };
     std::uint8_t number;
     int width, height;
     Layout layout;
@@ -31,6 +36,8 @@ struct GraphicsMode {
     std::uint16_t page_bytes;  // as the BIOS data area records it
     int colours() const;
     bool xor_colours() const { return layout != Layout::Linear; }
+    // The colour number a character's pixels take for a BIOS colour.
+    std::uint8_t ink(std::uint8_t colour) const;
 };
 
 // The graphics mode of that number, or nullptr.
@@ -80,6 +87,7 @@ class Framebuffer {
 
   private:
     std::uint32_t cga_byte(int x, int y) const;
+    std::uint32_t mono_byte(int x, int y) const;
     const Font& font() const;
     std::uint8_t* mem_;
     const GraphicsMode* mode_ = nullptr;

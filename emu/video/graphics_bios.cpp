@@ -1,5 +1,7 @@
 #include "emu/video/graphics_bios.h"
 
+#include <algorithm>
+
 #include "emu/video/vga_dac.h"
 
 namespace emu {
@@ -193,12 +195,17 @@ void GraphicsBios::dac_function(ServiceCall& c) {
 Image GraphicsBios::screen_image() {
     sync();
     if (const GraphicsMode* g = fb_.mode()) return render_picture(fb_.picture(), *g, dac_.palette());
+    // What the adapter shows, in the cells of the font the BIOS loaded last
+    // (8 lines for 43 or 50 rows): the mode's columns and the rows of the
+    // data area as far as the scan lines hold them, whatever else a
+    // program wrote there.
     VideoBios& v = m_.video();
-    const int cols = v.columns(), rows = v.rows();
+    const Font& f = font(m_.rd8(kBda, kBdaCharHeight));
+    const int cols = v.mode() <= 1 ? 40 : 80, rows = std::min(v.rows(), v.scan_lines() / f.height);
     std::uint32_t base = linear(v.text_segment(), m_.rd16(kBda, kBdaPageStart));
     std::vector<std::uint8_t> cells(std::size_t(cols) * rows * 2);
     m_.read_linear(base, cells.data(), cells.size());
-    return render_text(cells.data(), cols, rows, v.mode() == 7, font(v.mode() == 7 ? 14 : 16));
+    return render_text(cells.data(), cols, rows, v.mode() == 7, f);
 }
 
 bool GraphicsBios::screenshot(const std::string& path, std::string* error) {

@@ -1,8 +1,8 @@
-// The video BIOS in the graphics modes: INT 10h 00h for modes 4, 5, 6,
-// 0Dh, 0Eh, 10h, 12h and 13h, and while one of them is in force 06h/07h
-// (scroll), 08h (read character), 09h/0Ah (write character), 0Ch/0Dh
-// (write and read a pixel), 0Eh (teletype) and 13h (write string); 10h
-// (the colour table) in every mode. The text modes stay with the text BIOS.
+// The video BIOS in the graphics modes: INT 10h 00h for modes 4, 5, 6 and
+// 0Dh-13h, and while one of them is in force 06h/07h (scroll), 08h (read
+// character), 09h/0Ah (write character), 0Ch/0Dh (write and read a pixel),
+// 0Eh (teletype) and 13h (write string); 10h (the colour table) in every
+// mode. The text modes stay with the text BIOS.
 //
 // Also what the screen shows, for tests and the command line: the picture,
 // the text on a row, and a screenshot of any mode.

@@ -131,6 +131,7 @@ Image render_picture(const Picture& picture, const GraphicsMode& mode, const Pal
             c = (mode.number == 5 ? kCga4Mode5 : kCga4)[v & 3];
             break;
         case GraphicsMode::Layout::Cga2:
+        case GraphicsMode::Layout::Mono:
             c = kCga2[v & 1];
             break;
         case GraphicsMode::Layout::Planar:

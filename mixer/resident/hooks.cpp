@@ -106,10 +106,11 @@ extern "C" int timer_body(IntFrame* f) {
 }
 
 // INT 09h. Every key but the hot key goes straight on to the previous
-// handler; so does every key while the pop-up is open.
+// handler; so does every key while the pop-up is open. The stub enters here
+// only when the byte it read at port 60h was the hot key's scan code, and
+// the port is not read again: the keyboard's next byte may be there by now.
 extern "C" int kbd_body(IntFrame* f) {
     if (in_popup != 0) return RT_CHAIN;
-    if (inb(0x60) != hot_key.scan_code) return RT_CHAIN;
     if ((shift_state() & hot_key.shift_mask) != hot_key.shift_mask) return RT_CHAIN;
     if (disk_busy != 0 || installing != 0) {
         popup_pending = 1;

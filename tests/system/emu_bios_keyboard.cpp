@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/bios/keyboard_bios.h"
+#include "emu/devices/pic.h"
 #include "emu/key_names.h"
 #include "emu_machine_asm.h"
 
@@ -55,19 +56,20 @@ TEST_P(BiosKeyWords, AsTheBiosTranslatesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     UsLayout, BiosKeyWords,
-    ::testing::Values(KeyCase{"A", 0x1E61, 0x1E61}, KeyCase{"Shift+A", 0x1E41, 0x1E41},
-                      KeyCase{"Ctrl+A", 0x1E01, 0x1E01}, KeyCase{"Alt+A", 0x1E00, 0x1E00},
-                      KeyCase{"Alt+1", 0x7800, 0x7800}, KeyCase{"Ctrl+Alt+1", 0x7800, 0x7800},
-                      KeyCase{"Alt+9", 0x8000, 0x8000}, KeyCase{"Alt+0", 0x8100, 0x8100},
-                      KeyCase{"Shift+1", 0x0221, 0x0221}, KeyCase{"RShift+2", 0x0340, 0x0340},
-                      KeyCase{"Esc", 0x011B, 0x011B}, KeyCase{"Enter", 0x1C0D, 0x1C0D},
-                      KeyCase{"Up", 0x4800, 0x48E0}, KeyCase{"Down", 0x5000, 0x50E0},
-                      KeyCase{"Left", 0x4B00, 0x4BE0}, KeyCase{"Right", 0x4D00, 0x4DE0},
-                      KeyCase{"KP8", 0x4800, 0x4800}, KeyCase{"F1", 0x3B00, 0x3B00},
-                      KeyCase{"Shift+F1", 0x5400, 0x5400}, KeyCase{"Alt+F10", 0x7100, 0x7100},
-                      KeyCase{"Space", 0x3920, 0x3920}, KeyCase{"Backspace", 0x0E08, 0x0E08},
-                      KeyCase{"Tab", 0x0F09, 0x0F09}, KeyCase{"KPEnter", 0x1C0D, 0xE00D},
-                      KeyCase{"RAlt+1", 0x7800, 0x7800}, KeyCase{"RCtrl+C", 0x2E03, 0x2E03}));
+    ::testing::Values(
+        KeyCase{"A", 0x1E61, 0x1E61}, KeyCase{"Shift+A", 0x1E41, 0x1E41}, KeyCase{"Ctrl+A", 0x1E01, 0x1E01},
+        KeyCase{"Alt+A", 0x1E00, 0x1E00}, KeyCase{"Alt+1", 0x7800, 0x7800},
+        KeyCase{"Ctrl+Alt+1", 0x7800, 0x7800}, KeyCase{"Alt+9", 0x8000, 0x8000},
+        KeyCase{"Alt+0", 0x8100, 0x8100}, KeyCase{"Shift+1", 0x0221, 0x0221},
+        KeyCase{"RShift+2", 0x0340, 0x0340}, KeyCase{"Esc", 0x011B, 0x011B}, KeyCase{"Enter", 0x1C0D, 0x1C0D},
+        KeyCase{"Up", 0x4800, 0x48E0}, KeyCase{"Down", 0x5000, 0x50E0}, KeyCase{"Left", 0x4B00, 0x4BE0},
+        KeyCase{"Right", 0x4D00, 0x4DE0}, KeyCase{"KP8", 0x4800, 0x4800}, KeyCase{"F1", 0x3B00, 0x3B00},
+        KeyCase{"Shift+F1", 0x5400, 0x5400}, KeyCase{"Alt+F10", 0x7100, 0x7100},
+        KeyCase{"Space", 0x3920, 0x3920}, KeyCase{"Backspace", 0x0E08, 0x0E08},
+        KeyCase{"Tab", 0x0F09, 0x0F09}, KeyCase{"KPEnter", 0x1C0D, 0xE00D}, KeyCase{"RAlt+1", 0x7800, 0x7800},
+        KeyCase{"RCtrl+C", 0x2E03, 0x2E03}, KeyCase{"KP+", 0x4E2B, 0x4E2B},
+        KeyCase{"Ctrl+KP+", 0x9000, 0x9000}, KeyCase{"KP-", 0x4A2D, 0x4A2D},
+        KeyCase{"Alt+KP+", 0x4E00, 0x4E00}, KeyCase{"+", 0x0D2B, 0x0D2B}));
 
 TEST(BiosKeyboard, ShiftStateFollowsHeldKeys) {
     struct Step {
@@ -222,6 +224,88 @@ TEST(KeyboardController, APollingProgramWithTheLineMaskedGetsEveryByte) {
     EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x38, 0x2D, 0xAD, 0xB8}));
     EXPECT_FALSE(g.m.bios_keyboard().peek()) << "the BIOS never saw them";
 }
+
+// How the program stands towards interrupt line 1 while it reads port 60h.
+enum class LineState { Disabled, Masked, InService };
+
+struct ReadCase {
+    const char* what;
+    LineState line;
+    std::uint16_t spins;  // between the first and the second read, a block each
+    std::uint8_t second;  // what the second read gives
+};
+
+class ControllerReads : public ::testing::TestWithParam<ReadCase> {};
+
+// Three keys; the program reads port 60h, spins, reads it again, then waits
+// at port 64h for the next byte and reads that. It never lets interrupt
+// line 1 through, so only the controller's own buffer and the line's time
+// decide what each read gives.
+TEST_P(ControllerReads, TheNextByteComesAByteTimeAfterARead) {
+    const ReadCase& rc = GetParam();
+    GuestRun g;
+    std::vector<emu::Time> read_at;
+    g.m.set_service(0xF2, [&](emu::ServiceCall&) {
+        read_at.push_back(g.m.now());
+        return emu::Step::done();
+    });
+    Asm a(0x100);
+    auto read = [&](Asm& a) { a.in_al(0x60).int_(0xF2).mov8(AH, 0).int_(0xF0); };
+    auto reads = [&](Asm& a) {
+        a.label("full").in_al(0x64).test_al(0x01).jz("full");
+        // 5 ms before the first read: the byte waits in the buffer meanwhile.
+        a.mov(CX, 20000).label("late").loop("late");
+        read(a);
+        a.mov(CX, rc.spins).label("spin").loop("spin");
+        read(a);
+        a.label("next").in_al(0x64).test_al(0x01).jz("next");
+        read(a);
+        a.int_(0xF1);
+    };
+    switch (rc.line) {
+    case LineState::Disabled:
+        a.cli();
+        reads(a);
+        break;
+    case LineState::Masked:
+        a.in_al(0x21).db({0x0C, 0x02}).out_al(0x21).sti();
+        reads(a);
+        break;
+    case LineState::InService:
+        // Inside its own INT 09h handler, which sends no end of interrupt.
+        a.jmp("main").label("handler");
+        reads(a);
+        a.label("main").set_vector(0x09, "handler", GuestRun::kSeg).sti().here_forever();
+        break;
+    }
+    g.start(a);
+    g.m.run_for(1 * ms);
+    g.m.keyboard().send({0x1E, 0x30, 0x2E});
+    ASSERT_TRUE(g.run(200 * ms)) << rc.what;
+    std::vector<std::uint16_t> seen;
+    for (const auto& r : g.reports) seen.push_back(r.ax);
+    const std::uint16_t third = rc.second == 0x1E ? 0x30 : 0x2E;
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x1E, rc.second, third})) << rc.what;
+    ASSERT_EQ(read_at.size(), 3u);
+    // The byte after the last new one came a byte time after that was read,
+    // as soon as the line had carried it.
+    const emu::Time last_new = rc.second == 0x1E ? read_at[0] : read_at[1];
+    EXPECT_GE(read_at[2] - last_new, emu::KeyboardController::kByteTime) << rc.what;
+    EXPECT_LT(read_at[2] - last_new, emu::KeyboardController::kByteTime + 5 * emu::kMicrosecond) << rc.what;
+    if (rc.line == LineState::InService) {
+        EXPECT_EQ(g.m.component<emu::Pic>().in_service(0) & 0x02, 0x02) << rc.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ControllerReads,
+    ::testing::Values(
+        ReadCase{"interrupts disabled, read again after 0.75 ms", LineState::Disabled, 3000, 0x1E},
+        ReadCase{"interrupts disabled, read again after 1.25 ms", LineState::Disabled, 5000, 0x30},
+        ReadCase{"line masked, read again after 0.75 ms", LineState::Masked, 3000, 0x1E},
+        ReadCase{"line masked, read again after 1.25 ms", LineState::Masked, 5000, 0x30},
+        ReadCase{"in service, read again after 0.75 ms", LineState::InService, 3000, 0x1E},
+        ReadCase{"in service, read again after 1.25 ms", LineState::InService, 5000, 0x30}));
 
 TEST(BiosKeyboard, AKeyPendingAtSTIThenHLTWakesTheHLT) {
     // STI holds interrupts for one instruction, so a request pending at

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "emu/bios/video.h"
+#include "emu/board.h"
+#include "emu/video/font.h"
+#include "emu/video/graphics_bios.h"
 #include "emu_machine_asm.h"
 
 using namespace emutest;
@@ -193,4 +196,114 @@ TEST(VideoBios, MonochromeModeSevenAtB000h) {
     EXPECT_EQ(g.m.rd16(0xB000, 0), 0x075A);
     EXPECT_EQ(g.m.rd16(0x40, 0x63), 0x3B4);
     EXPECT_EQ(g.m.video().cursor_shape(), std::make_pair(11, 12));
+}
+
+// AX=1111h, 1112h and 1114h in a text mode: the rows the font's cells give
+// on the adapter's scan lines (400 on colour, 350 on monochrome), the data
+// area as a BIOS leaves it, and the screen keeps what it holds. A mode set
+// brings back 25 rows of 16 (or 14) lines.
+TEST(VideoBios, FontLoadsGiveTheRowsOfTheirCellsUntilTheNextModeSet) {
+    struct FontCase {
+        bool mono;
+        std::uint8_t mode;
+        std::uint16_t ax;
+        int rows, height;
+        std::uint16_t page_bytes;
+        int cursor_start, cursor_end;
+    };
+    const FontCase cases[] = {
+        {false, 3, 0x1112, 50, 8, 50 * 160 + 256, 6, 7},
+        {false, 3, 0x1111, 28, 14, 28 * 160 + 256, 11, 12},
+        {false, 3, 0x1114, 25, 16, 25 * 160 + 256, 13, 14},
+        {false, 1, 0x1112, 50, 8, 50 * 80 + 256, 6, 7},
+        {true, 7, 0x1112, 43, 8, 43 * 160 + 256, 6, 7},
+    };
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.ax << " in mode " << int(c.mode));
+        emu::MachineOptions o;
+        o.video.mono = c.mono;
+        GuestRun g(o);
+        const std::uint16_t seg = c.mono ? 0xB000 : 0xB800;
+        const std::uint16_t cols = c.mode == 1 ? 40 : 80;
+        const std::uint16_t last = std::uint16_t(c.rows - 1);
+        // A character on the last row; the cursor there, then a line feed.
+        run_calls(g, {{c.mode, 0, 0, 0},
+                      {0x0200, 0, 0, 0x0305},
+                      {c.ax, 0, 0, 0},
+                      {0x1130, 0, 0, 0},
+                      {0x0300, 0, 0, 0},
+                      {0x0200, 0, 0, std::uint16_t(last << 8)},
+                      {0x0E41, 0, 0, 0},
+                      {0x0E0A, 0, 0, 0},
+                      {0x0300, 0, 0, 0}});
+        EXPECT_EQ(g.m.rd8(0x40, 0x84), last);
+        EXPECT_EQ(g.m.rd16(0x40, 0x85), c.height);
+        EXPECT_EQ(g.m.rd16(0x40, 0x4C), c.page_bytes);
+        EXPECT_EQ(g.m.rd16(0x40, 0x4A), cols);
+        EXPECT_EQ(g.m.video().cursor_shape(), std::make_pair(c.cursor_start, c.cursor_end));
+        EXPECT_EQ(g.reports[3].cx, c.height) << "AX=1130h reports the cell";
+        EXPECT_EQ(g.reports[3].dl, last);
+        EXPECT_EQ(g.reports[4].dx, 0x0305) << "the cursor stays where it was";
+        // The line feed on the last row moved the screen up by one row.
+        EXPECT_EQ(g.m.rd8(seg, std::uint16_t(((last - 1) * cols) * 2)), 'A');
+        EXPECT_EQ(g.reports[8].dx, std::uint16_t(last << 8 | 1));
+        // A mode set: 25 rows of the adapter's own cells again.
+        run_calls(g, {{c.mode, 0, 0, 0}, {0x1130, 0, 0, 0}});
+        EXPECT_EQ(g.m.rd8(0x40, 0x84), 24);
+        EXPECT_EQ(g.m.rd16(0x40, 0x85), c.mono ? 14 : 16);
+        EXPECT_EQ(g.reports[1].cx, c.mono ? 14 : 16);
+        EXPECT_EQ(g.m.rd16(0x40, 0x4C), cols == 40 ? 2048 : 4096);
+        EXPECT_EQ(g.m.video().cursor_shape(), c.mono ? std::make_pair(11, 12) : std::make_pair(6, 7));
+    }
+}
+
+// A graphics mode set leaves its own cells in the data area; the text mode
+// after it has 16 lines again, and a font load in a graphics mode changes
+// nothing.
+TEST(VideoBios, TextModesAfterAGraphicsModeHaveTheirOwnCells) {
+    GuestRun g;
+    run_calls(g, {{0x0013, 0, 0, 0}, {0x1130, 0, 0, 0}, {0x1112, 0, 0, 0}, {0x1130, 0, 0, 0}});
+    EXPECT_EQ(g.reports[1].cx, 8);
+    EXPECT_EQ(g.reports[3].cx, 8);
+    EXPECT_EQ(g.reports[3].dl, 24);
+    run_calls(g, {{0x0003, 0, 0, 0}, {0x1130, 0, 0, 0}});
+    EXPECT_EQ(g.reports[1].cx, 16);
+    EXPECT_EQ(g.reports[1].dl, 24);
+}
+
+// The screenshot of a 50-row screen: 640 x 400, the last row's characters
+// in the 8x8 font.
+TEST(VideoBios, AFiftyRowScreenshotShowsEveryRowInEightLineCells) {
+    GuestRun g;
+    run_calls(g, {{0x1112, 0, 0, 0}, {0x0200, 0, 0, 0x3100}, {0x0941, 0x000F, 1, 0}});
+    const emu::Image shot = emu::graphics(g.m).screen_image();
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 400);
+    const std::uint8_t* glyph = emu::font(8).glyph('A');
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool on = (glyph[y] >> (7 - x)) & 1;
+            EXPECT_EQ(shot.at(x, 392 + y).r != 0, on) << "pixel " << x << "," << y;
+        }
+}
+
+// The screenshot shows what the adapter shows: the mode's columns and no
+// more rows than its scan lines hold, whatever a program wrote into the
+// data area (these values once asked for a picture of 6 GB).
+TEST(VideoBios, AScreenshotKeepsToTheAdaptersSizeWhateverTheDataAreaSays) {
+    struct Hostile {
+        std::uint16_t columns;
+        std::uint8_t rows_less_one, char_height;
+        int width, height;
+    };
+    for (const Hostile& h : {Hostile{0xFFFF, 0xFF, 16, 640, 400}, Hostile{0xFFFF, 0xFF, 8, 640, 400},
+                             Hostile{0, 0, 16, 640, 16}, Hostile{1, 49, 0xFF, 640, 400}}) {
+        GuestRun g;
+        g.m.wr16(0x40, 0x4A, h.columns);
+        g.m.wr8(0x40, 0x84, h.rows_less_one);
+        g.m.wr8(0x40, 0x85, h.char_height);
+        const emu::Image shot = emu::graphics(g.m).screen_image();
+        EXPECT_EQ(shot.width, h.width) << h.columns;
+        EXPECT_EQ(shot.height, h.height) << int(h.rows_less_one);
+    }
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -176,4 +177,32 @@ TEST(TamEmuDevices, ScreenshotsOfAGraphicsPictureAndOfATextScreen) {
     }
     Result r = tam_emu("--screenshot " + (drive() / "no" / "such" / "x.png").string());
     EXPECT_TRUE(has(r.out, "--screenshot: cannot create")) << r.out;
+}
+
+// The screen reports show what the adapter can show, whatever a program
+// writes into the data area's column count and row count: here FFFFh
+// columns and 256 rows, which once made --screen print 16 million cells.
+TEST(TamEmuDevices, ScreenReportsKeepToTheAdaptersSize) {
+    // mov ax,40h; mov ds,ax; mov word [4Ah],FFFFh; mov byte [84h],FFh;
+    // mov ax,4C00h; int 21h
+    const unsigned char program[] = {0xB8, 0x40, 0x00, 0x8E, 0xD8, 0xC7, 0x06, 0x4A, 0x00, 0xFF, 0xFF,
+                                     0xC6, 0x06, 0x84, 0x00, 0xFF, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    {
+        FILE* f = std::fopen((drive() / "BADBDA.COM").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(program, 1, sizeof program, f), sizeof program);
+        std::fclose(f);
+    }
+    for (const char* report : {"--screen", "--attrs"}) {
+        Result r = tam_emu(std::string("--step \"run BADBDA\" ") + report);
+        ASSERT_EQ(r.status, 0) << report;
+        int lines = 0;
+        std::size_t widest = 0, start = 0;
+        for (std::size_t at; (at = r.out.find('\n', start)) != std::string::npos; start = at + 1) {
+            ++lines;
+            widest = std::max(widest, at - start);
+        }
+        EXPECT_EQ(lines, 50) << report;                    // 400 scan lines in 8-line cells
+        EXPECT_LE(widest, std::size_t(80 * 3)) << report;  // 80 cells, as UTF-8 or hex
+    }
 }

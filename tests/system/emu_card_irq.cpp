@@ -1,5 +1,6 @@
 // The DSP's interrupt (command F2h) on each line the jumpers allow, with
 // the controllers' masks and the vector put back afterwards.
+#include "emu/devices/pic.h"
 #include "emu_card_support.h"
 
 using namespace card_test;
@@ -18,8 +19,8 @@ TEST(CardIrq, TheInterruptArrivesOnTheJumperedLineOnly) {
             // was open while the test waited.
             EXPECT_EQ(f["masks"], "B8,FD->B8,FD");
         }
-        EXPECT_EQ(pc.pc().machine().pic().in_service(0), 0);
-        EXPECT_EQ(pc.pc().machine().pic().in_service(1), 0);
+        EXPECT_EQ(pc.pc().machine().component<emu::Pic>().in_service(0), 0);
+        EXPECT_EQ(pc.pc().machine().component<emu::Pic>().in_service(1), 0);
     }
 }
 

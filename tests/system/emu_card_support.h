@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/testpc.h"
 
 namespace card_test {

@@ -2,6 +2,7 @@
 // interrupt and priority, and the slave controller on line 2.
 #include <gtest/gtest.h>
 
+#include "emu/devices/pic.h"
 #include "emu_machine_asm.h"
 
 using namespace emutest;
@@ -90,8 +91,8 @@ TEST(MachineInterrupts, NoEndOfInterruptBlocksTheLineAndLowerOnes) {
     g.m.run_for(200 * ms);
     // One tick got in; the next ticks and the key wait behind it.
     EXPECT_EQ(logged(g), std::vector<std::uint8_t>{0x08});
-    EXPECT_EQ(g.m.pic().in_service(0), 0x01);
-    EXPECT_EQ(g.m.pic().requests(0), 0x03);
+    EXPECT_EQ(g.m.component<emu::Pic>().in_service(0), 0x01);
+    EXPECT_EQ(g.m.component<emu::Pic>().requests(0), 0x03);
 }
 
 TEST(MachineInterrupts, HigherPriorityFirst) {
@@ -147,13 +148,13 @@ TEST_P(MachineSlaveLines, ArriveThroughTheSlaveAndAreAcknowledged) {
     a.sti().here_forever();
     g.start(a);
     g.m.run_for(1 * ms);
-    g.m.pic().pulse(p.line);
+    g.m.component<emu::Pic>().pulse(p.line);
     g.m.run_for(1 * ms);
     ASSERT_EQ(g.reports.size(), 1u);
-    EXPECT_EQ(g.m.pic().in_service(0), 0);
-    EXPECT_EQ(g.m.pic().in_service(1), 0);
+    EXPECT_EQ(g.m.component<emu::Pic>().in_service(0), 0);
+    EXPECT_EQ(g.m.component<emu::Pic>().in_service(1), 0);
     // A second pulse gets in again: nothing was left in service.
-    g.m.pic().pulse(p.line);
+    g.m.component<emu::Pic>().pulse(p.line);
     g.m.run_for(1 * ms);
     EXPECT_EQ(g.reports.size(), 2u);
     EXPECT_EQ(g.m.interrupt_trace().size() > 0, true);

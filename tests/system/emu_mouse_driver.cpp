@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/testpc.h"
 
 namespace {

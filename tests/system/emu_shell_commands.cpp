@@ -107,6 +107,38 @@ TEST(ShellCommands, TypeAndDirShowDriveC) {
     EXPECT_NE(output_of(pc, "type nothere.txt").find("File not found"), std::string::npos);
 }
 
+// A folder DIR is given by name, with a backslash at its end, as the root
+// or as the drive alone is listed whole, under its own name.
+TEST(ShellCommands, DirListsAFolderHoweverItIsNamed) {
+    emu::TestPC pc;
+    pc.write_file("TOP.TXT", "t");
+    pc.write_file("SUB/INNER.DAT", "x");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    ASSERT_TRUE(pc.run("cd sub")) << pc.fault_report();
+    const struct {
+        const char* line;
+        const char* directory;
+        const char* entry;  // listed
+    } cases[] = {
+        {"dir", "C:\\SUB", "INNER    DAT"},
+        {"dir c:", "C:\\SUB", "INNER    DAT"},
+        {"dir \\", "C:\\", "TOP      TXT"},
+        {"dir c:\\", "C:\\", "TOP      TXT"},
+        {"dir ..", "C:\\", "TOP      TXT"},
+        {"dir ..\\", "C:\\", "TOP      TXT"},
+        {"dir \\sub", "C:\\SUB", "INNER    DAT"},
+        {"dir \\sub\\", "C:\\SUB", "INNER    DAT"},
+        {"dir ..\\sub\\*.dat", "C:\\SUB", "INNER    DAT"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        const std::string dir = output_of(pc, k.line);
+        EXPECT_NE(dir.find(std::string("Directory of ") + k.directory + "\r\n"), std::string::npos) << dir;
+        EXPECT_NE(dir.find(k.entry), std::string::npos) << dir;
+        EXPECT_EQ(dir.find("File not found"), std::string::npos) << dir;
+    }
+}
+
 TEST(ShellCommands, AutoexecRunsAtBootAndAgainAfterAReboot) {
     emu::TestPC pc;
     pc.write_file("AUTOEXEC.BAT", "@echo off\r\nset TAMBREL=A220 I7 D1 T2\r\necho booted %TAMBREL%\r\n");

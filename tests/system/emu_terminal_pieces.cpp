@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/devices/mixer_chip.h"
 #include "emu/key_names.h"
 #include "emu/machine.h"
@@ -178,6 +178,7 @@ struct LayoutCase {
     std::vector<int> pc_rows;
     int first_column, columns, status_row, mixer_row;
     const char* notice;  // empty: nothing is left out
+    int screen_rows = 25;
 };
 
 TEST(TerminalLayout, ASmallTerminalDropsTheLinesBelowFirstThenKeepsTheCursorsRowAndRow24) {
@@ -218,9 +219,25 @@ TEST(TerminalLayout, ASmallTerminalDropsTheLinesBelowFirstThenKeepsTheCursorsRow
         {2, 80, 0, 0, false, {24}, 0, 80, 1, -1, "row 24 of 25 shown, 80 x 27 shows all"},
         {1, 80, 0, 0, false, {}, 0, 80, 0, -1, "no row of 25 shown, 80 x 27 shows all"},
         {0, 0, 0, 0, false, {}, 0, 0, -1, -1, "no row of 25, no column shown, 80 x 27 shows all"},
+        // 50 rows (the 8x8 font): everything on 80 x 52; on 80 x 27 the
+        // cursor's row, row 24 and what lies between or next to them.
+        {52, 80, 3, 10, false, rows(0, 49), 0, 80, 50, 51, "", 50},
+        {51, 80, 3, 10, false, rows(0, 49), 0, 80, 50, -1, "80 x 52 shows the mixer line too", 50},
+        {27, 80, 49, 0, false, rows(24, 49), 0, 80, 26, -1, "rows 24-49 of 50 shown, 80 x 52 shows all", 50},
+        {27, 80, 30, 0, false, rows(5, 30), 0, 80, 26, -1, "rows 5-30 of 50 shown, 80 x 52 shows all", 50},
+        {27, 80, 3, 0, false, rows(0, 25), 0, 80, 26, -1, "rows 0-25 of 50 shown, 80 x 52 shows all", 50},
+        {27, 80, -1, -1, false, rows(0, 25), 0, 80, 26, -1, "rows 0-25 of 50 shown, 80 x 52 shows all", 50},
+        {12, 80, 40, 0, false, join({24}, rows(31, 40)), 0, 80, 11, -1,
+         "rows 24 and 31-40 of 50 shown, 80 x 52 shows all", 50},
+        {12, 80, 10, 0, false, join(rows(1, 10), {24}), 0, 80, 11, -1,
+         "rows 1-10 and 24 of 50 shown, 80 x 52 shows all", 50},
+        // 28 rows (8x14), and 21 (8x16 on monochrome): its last row stays.
+        {27, 80, 27, 0, false, rows(2, 27), 0, 80, 26, -1, "rows 2-27 of 28 shown, 80 x 30 shows all", 28},
+        {20, 80, 5, 0, false, join(rows(0, 17), {20}), 0, 80, 19, -1,
+         "rows 0-17 and 20 of 21 shown, 80 x 23 shows all", 21},
     };
     for (const auto& c : cases) {
-        const auto l = layout_for(c.lines, c.cols, c.cursor_row, c.cursor_col, c.prompt);
+        const auto l = layout_for(c.lines, c.cols, c.cursor_row, c.cursor_col, c.prompt, c.screen_rows);
         const std::string where = std::to_string(c.cols) + " x " + std::to_string(c.lines) + ", cursor " +
                                   std::to_string(c.cursor_row) + "," + std::to_string(c.cursor_col);
         EXPECT_EQ(l.pc_rows, c.pc_rows) << where;

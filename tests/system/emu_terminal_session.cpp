@@ -284,6 +284,50 @@ TEST(TerminalSession, On80x24ThePopUpsBottomRowsShowAndTheLastLineSaysWhatSizeSh
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// A program loads the 8x8 font: 50 rows, all of them on an 80 x 52
+// terminal with the two lines below; TAM-MIX's window covers rows 0-24 of
+// them and leaves the rest. On 80 x 27 the window's rows show and the
+// status line says what size shows all; a mode set brings back 25 rows.
+TEST(TerminalSession, FiftyRowsShowOnATallTerminalAndTheStatusLineSaysSoOnASmallerOne) {
+    OwnFolder c({"TAM-MIX.COM", "FONTROWS.COM"});
+    PtySession t({"--drive-c", c.path()}, 52, 80);
+    ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();
+    t.send("TAM-MIX\r");
+    ASSERT_TRUE(t.wait_for_text("Press ALT-1 to activate TAM-MIX")) << t.screen().text();
+    t.send("FONTROWS 12\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 49, "last row") && s.text().find("rows 50 height 8") != std::string::npos &&
+               row_has(s, 50, "quit or press a key") && s.row(51).rfind("Mixer 04h=", 0) == 0;
+    })) << t.screen().text();
+    t.send(
+        "\x1b"
+        "1");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 2, "Mixer Control") && row_has(s, 24, "\u2514\u2500") && row_has(s, 49, "last row");
+    })) << t.screen().text();
+
+    t.resize(27, 80);
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 2, "Mixer Control") && row_has(s, 24, "\u2514\u2500") &&
+               row_has(s, 26, "rows 0-25 of 50 shown, 80 x 52 shows all");
+    })) << t.screen().text();
+    // Esc on its own goes to Exit, Enter there closes the window.
+    t.send("\x1b");
+    t.wait_until([](const ScreenModel&) { return false; }, std::chrono::milliseconds(500));
+    t.send("\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) { return !row_has(s, 2, "Mixer Control"); }))
+        << t.screen().text();
+
+    t.resize(52, 80);
+    t.send("FONTROWS 3\r");
+    ASSERT_TRUE(t.wait_until([](const ScreenModel& s) {
+        return row_has(s, 24, "last row") && row_has(s, 25, "quit or press a key") &&
+               s.text().find("rows 25 height 16") != std::string::npos;
+    })) << t.screen().text();
+    t.send("\x1d\x1d");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST(TerminalSession, TheKeyPromptPressesACtrlThreeHotKeyTheTerminalCannotSend) {
     PtySession t;
     ASSERT_TRUE(t.wait_for_text("C:\\>")) << t.screen().text();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint8_t kModes[] = {0x04, 0x05, 0x06, 0x0D, 0x0E, 0x10, 0x12, 0x13};
+constexpr std::uint8_t kModes[] = {0x04, 0x05, 0x06, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13};
 
 struct Screen {
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x110000, 0);
@@ -39,7 +39,8 @@ TEST(GraphicsModes, SizesCellsAndColours) {
     const Expect table[] = {
         {0x04, 320, 200, 40, 25, 4},  {0x05, 320, 200, 40, 25, 4},   {0x06, 640, 200, 80, 25, 2},
         {0x0D, 320, 200, 40, 25, 16}, {0x0E, 640, 200, 80, 25, 16},  {0x10, 640, 350, 80, 25, 16},
-        {0x12, 640, 480, 80, 30, 16}, {0x13, 320, 200, 40, 25, 256},
+        {0x12, 640, 480, 80, 30, 16}, {0x13, 320, 200, 40, 25, 256}, {0x0F, 640, 350, 80, 25, 2},
+        {0x11, 640, 480, 80, 30, 2},
     };
     for (const Expect& e : table) {
         const emu::GraphicsMode* m = emu::graphics_mode(e.mode);
@@ -51,7 +52,7 @@ TEST(GraphicsModes, SizesCellsAndColours) {
         EXPECT_EQ(m->colours(), e.colours);
         EXPECT_EQ(m->rows * m->char_height, e.height == 350 ? 350 : e.height == 480 ? 480 : 200);
     }
-    for (std::uint8_t text : {0x00, 0x03, 0x07, 0x11}) EXPECT_EQ(emu::graphics_mode(text), nullptr);
+    for (std::uint8_t text : {0x00, 0x03, 0x07, 0x01}) EXPECT_EQ(emu::graphics_mode(text), nullptr);
 }
 
 TEST(GraphicsModes, PixelsLieWhereTheAdaptersKeepThem) {
@@ -67,6 +68,14 @@ TEST(GraphicsModes, PixelsLieWhereTheAdaptersKeepThem) {
     Screen m13(0x13);
     m13.fb.set_pixel(10, 2, 0xAB);
     EXPECT_EQ(m13.memory[0xA0000 + 650], 0xAB);
+    // Modes 0Fh and 11h: one bit a pixel from A000:0000, 80 bytes a line.
+    for (std::uint8_t mode : {0x0F, 0x11}) {
+        Screen m(mode);
+        m.fb.set_pixel(9, 2, 1);
+        EXPECT_EQ(m.memory[0xA0000 + 160 + 1], 0x40) << int(mode);
+        m.memory[0xA0000 + 80 * (m.fb.mode()->height - 1) + 79] = 0x01;
+        EXPECT_EQ(m.fb.pixel(639, m.fb.mode()->height - 1), 1) << int(mode);
+    }
     // A program's own stores are pixels too.
     m13.memory[0xA0000 + 320 * 199 + 319] = 0x42;
     EXPECT_EQ(m13.fb.pixel(319, 199), 0x42);
@@ -85,6 +94,30 @@ TEST(GraphicsModes, BitSevenCombinesByExclusiveOrExceptInMode13h) {
             s.fb.write_pixel(7, 7, std::uint8_t(0x80 | top));
             EXPECT_EQ(s.fb.pixel(7, 7), 1) << int(mode);
         }
+    }
+}
+
+// Mode 6 draws a character's pixels whatever the colour's low bits; in
+// modes 0Fh and 11h only bit 0 reaches the plane shown. Bit 7 combines by
+// exclusive-or in all three.
+TEST(GraphicsModes, TwoColourModesDrawCharactersByTheirColourRule) {
+    struct Case {
+        std::uint8_t mode, colour;
+        bool shows;
+    };
+    const Case cases[] = {
+        {0x06, 0x01, true}, {0x06, 0x02, true}, {0x06, 0x06, true},  {0x06, 0x70, true},
+        {0x0F, 0x01, true}, {0x0F, 0x09, true}, {0x0F, 0x06, false}, {0x0F, 0x70, false},
+        {0x11, 0x01, true}, {0x11, 0x0F, true}, {0x11, 0x06, false}, {0x11, 0x02, false},
+    };
+    for (const Case& k : cases) {
+        Screen s(k.mode);
+        s.fb.draw_char(1, 2, 'A', k.colour);
+        EXPECT_EQ(s.fb.char_at(1, 2), k.shows ? 'A' : ' ') << int(k.mode) << " colour " << int(k.colour);
+        s.fb.draw_char(1, 2, 'A', std::uint8_t(0x80 | k.colour));
+        EXPECT_EQ(s.fb.char_at(1, 2), ' ') << int(k.mode) << " colour " << int(k.colour);
+        s.fb.draw_char(1, 2, 'A', std::uint8_t(0x80 | k.colour));
+        EXPECT_EQ(s.fb.char_at(1, 2), k.shows ? 'A' : ' ') << int(k.mode) << " colour " << int(k.colour);
     }
 }
 
@@ -152,6 +185,22 @@ TEST(ConsoleFont, CodePage437ShapesAtEveryHeight) {
     EXPECT_THROW(emu::load_psf("/nonexistent/font.psf.gz"), emu::FontError);
     // A font in another code page's order is refused.
     EXPECT_THROW(emu::load_psf(std::string(emu::kConsoleFontDir) + "/lat9w-16.psf.gz"), emu::FontError);
+}
+
+// The two-colour modes in a screenshot: the whole picture, its pixels
+// white on black.
+TEST(Screenshot, TwoColourModesShowWhiteOnBlack) {
+    for (std::uint8_t mode : {0x06, 0x0F, 0x11}) {
+        Screen s(mode);
+        s.fb.set_pixel(5, 7, 1);
+        s.fb.set_pixel(639, s.fb.mode()->height - 1, 1);
+        const emu::Image img = emu::render_picture(s.fb.picture(), *s.fb.mode(), emu::default_vga_palette());
+        ASSERT_EQ(img.width, 640) << int(mode);
+        ASSERT_EQ(img.height, s.fb.mode()->height) << int(mode);
+        EXPECT_EQ(img.at(5, 7), (emu::Rgb{255, 255, 255})) << int(mode);
+        EXPECT_EQ(img.at(639, img.height - 1), (emu::Rgb{255, 255, 255})) << int(mode);
+        EXPECT_EQ(img.at(6, 7), (emu::Rgb{0, 0, 0})) << int(mode);
+    }
 }
 
 TEST(Screenshot, PngOfTextAndGraphics) {

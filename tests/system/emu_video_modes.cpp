@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/testpc.h"
 
 namespace {
@@ -38,7 +38,8 @@ TEST(VideoModes, EveryGraphicsModeShowsTheTestPicture) {
     const Case cases[] = {
         {0x04, 320, 200, 40, 25, 3},  {0x05, 320, 200, 40, 25, 3},  {0x06, 640, 200, 80, 25, 1},
         {0x0D, 320, 200, 40, 25, 15}, {0x0E, 640, 200, 80, 25, 15}, {0x10, 640, 350, 80, 25, 15},
-        {0x12, 640, 480, 80, 30, 15}, {0x13, 320, 200, 40, 25, 15},
+        {0x12, 640, 480, 80, 30, 15}, {0x13, 320, 200, 40, 25, 15}, {0x0F, 640, 350, 80, 25, 1},
+        {0x11, 640, 480, 80, 30, 1},
     };
     GfxPC g;
     ASSERT_TRUE(g.booted);

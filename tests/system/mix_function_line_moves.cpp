@@ -1,6 +1,8 @@
 // The function line over a graphics picture: opening on Exit, walking the
 // entries with the cursor keys, closing, and what the picture looks like
 // afterwards in each kind of mode.
+#include "emu/terminal/bios_text.h"
+#include "emu/video/graphics_bios.h"
 #include "tests/system/mix_function_line_support.h"
 
 namespace {
@@ -92,11 +94,40 @@ TEST(FunctionLine, KeysTypedAfterALeavingKeyStayWithTheSameAdjuster) {
     ASSERT_TRUE(l.close());
 }
 
+// What the line shows on opening, on the screen and in the terminal, as
+// each mode's colours reach its picture: mode 6 draws every text whatever
+// its colour; in modes 0Fh and 11h only colours with bit 0 set reach the
+// plane shown, so of the texts (colour 6) and the label (colour 9) only
+// the label appears.
+TEST(FunctionLine, ShowsItsTextsAsEachModesColoursReachThePicture) {
+    struct Case {
+        std::uint8_t mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x04, " TAM-MIX function :Exit"}, {0x06, " TAM-MIX function :Exit"},
+        {0x0F, "                   Exit"}, {0x10, " TAM-MIX function :Exit"},
+        {0x11, "                   Exit"}, {0x12, " TAM-MIX function :Exit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.mode));
+        LinePC l;
+        emu::terminal::BiosText terminal(l.pc.machine(), emu::graphics(l.pc.machine()));
+        l.start_graphics(c.mode);
+        ASSERT_TRUE(l.open()) << l.pc.fault_report();
+        EXPECT_EQ(c.line, rtrim(l.line()));
+        EXPECT_EQ(c.line, rtrim(terminal.row(24)));
+        ASSERT_TRUE(l.close());
+        EXPECT_TRUE(l.pc.picture() == l.before);
+        EXPECT_EQ("", rtrim(terminal.row(24)));
+        ASSERT_TRUE(l.finish());
+    }
+}
+
 // Every exclusive-or mode gets its picture back whole, whatever was shown
-// and changed meanwhile. (In mode 6 only the labels' colour has a bit the
-// two-colour picture keeps, so only they appear; the rest draws nothing.)
+// and changed meanwhile.
 TEST(FunctionLine, EveryExclusiveOrModeGetsItsPictureBack) {
-    for (std::uint8_t mode : {0x04, 0x05, 0x06, 0x0D, 0x0E, 0x10, 0x12}) {
+    for (std::uint8_t mode : {0x04, 0x05, 0x06, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12}) {
         SCOPED_TRACE(hex(mode));
         LinePC l;
         l.start_graphics(mode);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "tests/system/mix_window_support.h"
 
 namespace fline {
@@ -110,8 +110,8 @@ class LinePC {
 
     bool open() {
         pc.press("Alt+1", 0);
-        // Only the label shows in every mode: in mode 6 the other texts'
-        // colour has no bit the picture keeps.
+        // Only the label shows in every mode: in modes 0Fh and 11h the
+        // other texts' colour has no bit the picture keeps.
         bool up = pc.run_until([&] { return in_popup(pc) && shown() == "Exit"; }, 3000);
         pc.wait_ms(kGapMs);
         return up;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "tests/system/mix_window_support.h"
 
 namespace mixpanels {

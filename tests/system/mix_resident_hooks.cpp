@@ -1,8 +1,12 @@
 // When the pop-up starts: the hot key at the prompt, over a program that
-// does not call DOS, during a slow disk call; which combinations count; the
-// multiplex answers; a disk call's flags through the disk hook.
+// does not call DOS, during a slow disk call, with the next byte coming in
+// while the hooks read port 60h; which combinations count; the multiplex
+// answers; a disk call's flags through the disk hook.
 #include "tests/system/mix_resident_support.h"
 
+#include <set>
+
+#include "emu/devices/keyboard_controller.h"
 #include "emu/service.h"
 
 namespace {
@@ -67,6 +71,128 @@ TEST(HotKey, DuringASlowDiskCallWaitsForTheFirstFreeTick) {
     ASSERT_TRUE(m.close_popup());
     EXPECT_EQ("keyboard buffer empty\r\n", m.release(kProbe, "probe_release"));
 }
+
+// Every read of port 60h, with who made it and when, on its way to the
+// keyboard controller.
+class Port60Reads : public emu::Device {
+  public:
+    struct Read {
+        std::uint16_t cs;
+        std::uint8_t value;
+        emu::Time when;
+    };
+    explicit Port60Reads(emu::Machine& m) : m_(m) { m.ports().map(0x60, 1, this); }
+    ~Port60Reads() override { m_.ports().map(0x60, 1, &m_.keyboard()); }
+    std::uint8_t in8(std::uint16_t port) override {
+        std::uint8_t v = m_.keyboard().in8(port);
+        reads.push_back({m_.regs().cs, v, m_.now()});
+        return v;
+    }
+    void out8(std::uint16_t port, std::uint8_t v) override { m_.keyboard().out8(port, v); }
+    void advance(emu::Time now) override { m_.keyboard().advance(now); }
+    std::vector<Read> reads;
+
+  private:
+    emu::Machine& m_;
+};
+
+// The interrupt of the hot key's make code, as the reads of port 60h show
+// it: the hook in front of TAM-MIX reads 02h, then TAM-MIX's hook reads,
+// then the BIOS; the keyboard's next byte comes in a byte time after the
+// first read, wherever the others then are.
+struct HotKeyReads {
+    bool found = false;
+    std::uint8_t mix = 0;                     // TAM-MIX's first read
+    std::uint8_t bios = 0;                    // the BIOS's read
+    emu::Time mix_after = 0, bios_after = 0;  // after the front hook's read
+};
+
+HotKeyReads hot_key_reads(const std::vector<Port60Reads::Read>& reads, std::uint16_t front,
+                          std::uint16_t mix) {
+    HotKeyReads h;
+    std::size_t i = 0;
+    while (i < reads.size() && !(reads[i].cs == front && reads[i].value == 0x02)) ++i;
+    if (i == reads.size()) return h;
+    const emu::Time start = reads[i].when;
+    bool mix_seen = false;
+    for (++i; i < reads.size() && reads[i].cs != front; ++i) {
+        if (reads[i].cs == mix && !mix_seen) {
+            mix_seen = true;
+            h.mix = reads[i].value;
+            h.mix_after = reads[i].when - start;
+        } else if (reads[i].cs == emu::kRomSegment) {
+            h.found = mix_seen;
+            h.bios = reads[i].value;
+            h.bios_after = reads[i].when - start;
+            break;
+        }
+    }
+    return h;
+}
+
+struct RaceCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;  // Alt and 1 pressed, then ...
+    std::uint8_t next;                // the byte after 1's make code
+};
+
+class HotKeyRace : public ::testing::TestWithParam<RaceCase> {};
+
+// A keyboard utility loaded after TAM-MIX reads port 60h first and takes its
+// time before it passes the hot key on, so the keyboard's next byte comes in
+// while TAM-MIX's hook and the BIOS behind it read the port: before TAM-MIX
+// looks, between its look and the BIOS's, or after both. As on a PC,
+// TAM-MIX opens when the byte it read was the hot key's and only then;
+// nothing reaches the command line, and no key is left down.
+TEST_P(HotKeyRace, TheNextByteComingInWhileTheHooksReadPort60h) {
+    const RaceCase& rc = GetParam();
+    MixPC m;
+    ASSERT_TRUE(m.booted());
+    m.run("TAM-MIX");
+    m.run("KEYLAG 02");
+    const std::uint16_t front = *m.pc().program_segment("KEYLAG");
+    const std::uint16_t mix = *m.pc().program_segment(kMix);
+    Port60Reads log(m.machine());
+    auto press = [&](std::uint16_t turns) {
+        m.set("KEYLAG", "lag_turns", turns);
+        log.reads.clear();
+        m.pc().send_scan_codes(rc.bytes);
+        const bool opened = m.wait_open(300);
+        m.pc().wait_ms(5);  // the BIOS's read, after TAM-MIX has started
+        const HotKeyReads h = hot_key_reads(log.reads, front, mix);
+        EXPECT_TRUE(h.found) << turns << " turns";
+        EXPECT_EQ(opened, h.mix == 0x02) << turns << " turns: TAM-MIX read " << int(h.mix);
+        if (opened) {
+            EXPECT_TRUE(m.close_popup());
+        }
+        m.pc().wait_ms(20);
+        EXPECT_EQ(0, m.machine().rd8(0x40, 0x17) & 0x0F) << turns << " turns: a shift key left down";
+        return h;
+    };
+    // Where TAM-MIX and the BIOS read when the front hook does not wait, and
+    // what a turn of its wait costs.
+    const HotKeyReads quick = press(0), slower = press(1000);
+    ASSERT_TRUE(quick.found && slower.found);
+    const emu::Time turn = (slower.mix_after - quick.mix_after) / 1000;
+    ASSERT_GT(turn, 0u);
+    const emu::Time byte = emu::KeyboardController::kByteTime;
+    const std::uint16_t first = std::uint16_t((byte - quick.bios_after) / turn - 4);
+    const std::uint16_t last = std::uint16_t((byte - quick.mix_after) / turn + 4);
+    std::set<std::pair<std::uint8_t, std::uint8_t>> met;  // what TAM-MIX and the BIOS read
+    for (std::uint16_t turns = first; turns <= last; ++turns) {
+        const HotKeyReads h = press(turns);
+        met.insert({h.mix, h.bios});
+    }
+    const std::set<std::pair<std::uint8_t, std::uint8_t>> all = {
+        {0x02, 0x02}, {0x02, rc.next}, {rc.next, rc.next}};
+    EXPECT_EQ(met, all) << "turns " << first << " to " << last;
+    EXPECT_EQ("hi\r\n", m.run("ECHO hi"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HotKeyRace,
+    ::testing::Values(RaceCase{"1 let go", {0x38, 0x02, 0x82, 0xB8}, 0x82},
+                      RaceCase{"2 pressed before 1 is let go", {0x38, 0x02, 0x03, 0x82, 0x83, 0xB8}, 0x03}));
 
 struct ComboCase {
     const char* options;

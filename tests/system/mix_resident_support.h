@@ -79,7 +79,8 @@ struct Vectors {
 class MixPC {
   public:
     explicit MixPC(emu::MachineOptions options = {}) : pc_(options) {
-        for (const char* p : {"TAM-MIX.COM", "MIXPROBE.COM", "MIXHOOK.COM"}) pc_.copy_program(p);
+        for (const char* p : {"TAM-MIX.COM", "MIXPROBE.COM", "MIXHOOK.COM", "KEYLAG.COM"})
+            pc_.copy_program(p);
         booted_ = pc_.boot();
     }
 

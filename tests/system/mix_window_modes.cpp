@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "tests/system/mix_window_support.h"
 
 namespace {

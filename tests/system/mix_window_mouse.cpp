@@ -3,7 +3,7 @@
 // on closing, and the window without a mouse.
 #include <gtest/gtest.h>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "tests/system/mix_window_support.h"
 
 namespace {

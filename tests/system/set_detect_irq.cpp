@@ -48,8 +48,8 @@ TEST(SetDetectIrq, EveryLineIsFoundWithTheCardOnIt) {
                   (std::vector<std::uint8_t>{before, std::uint8_t(before & ~c.mask_bit), before}));
         // The handler acknowledged the controllers itself, the slave first.
         EXPECT_EQ(spy.writes_among({0x20, 0xA0}), c.eois);
-        EXPECT_EQ(pc.machine().pic().in_service(0), 0);
-        EXPECT_EQ(pc.machine().pic().in_service(1), 0);
+        EXPECT_EQ(pc.machine().component<emu::Pic>().in_service(0), 0);
+        EXPECT_EQ(pc.machine().component<emu::Pic>().in_service(1), 0);
     }
 }
 

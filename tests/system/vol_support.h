@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/devices/devices.h"
+#include "emu/board.h"
 #include "emu/testpc.h"
 
 namespace vol_test {

@@ -1,4 +1,4 @@
-#include "emu/devices/mouse_driver.h"
+#include "emu/drivers/mouse_driver.h"
 
 #include <algorithm>
 
@@ -17,8 +17,7 @@ MouseDriver::MouseDriver(Machine& m, const MouseOptions& options) : m_(m), optio
             0x33, [](const Regs& r) { return r.ax == 0x03 || r.ax == 0x05 || r.ax == 0x06 || r.ax == 0x0B; });
         break;
     case MouseOptions::Driver::IretOnly:
-        iret_ = m.rom().alloc(1);
-        m.rom().write(iret_, {0xCF});
+        iret_ = m.rom().label("rom_iret");
         break;
     case MouseOptions::Driver::None:
         break;

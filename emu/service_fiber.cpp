@@ -1,4 +1,4 @@
-#include "emu/dos/fiber.h"
+#include "emu/service_fiber.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace emu::dos {
+namespace emu {
 
 namespace {
 thread_local Fiber* g_current = nullptr;
@@ -109,4 +109,68 @@ void Fiber::yield() {
     switch_ends(fake_stack, &self->caller_stack_, &self->caller_stack_size_);
 }
 
-}  // namespace emu::dos
+// ---- FiberCall ---------------------------------------------------------------
+
+namespace {
+// Thrown inside a fiber to end the call at once (end_with, leave_to).
+struct CallEnded {};
+}  // namespace
+
+Regs FiberCall::guest_int(std::uint8_t n, const Regs& in) {
+    request_ = Step::invoke(n, in, nullptr);
+    Fiber::yield();
+    return sc_->result();
+}
+
+void FiberCall::idle() {
+    request_ = Step::wait(nullptr);
+    Fiber::yield();
+}
+
+void FiberCall::wait_until(Time when) {
+    request_ = Step::wait_until(when, nullptr);
+    Fiber::yield();
+}
+
+void FiberCall::leave_to(FarPtr target) { end_with(Step::jump(target.seg, target.off)); }
+
+void FiberCall::end_with(Step last) {
+    final_ = std::move(last);
+    throw CallEnded{};
+}
+
+Step FiberCall::run(std::shared_ptr<FiberCall> call, std::function<void()> body) {
+    call->fiber_ = std::make_unique<Fiber>([body = std::move(body)] {
+        try {
+            body();
+        } catch (const CallEnded&) {
+        }
+    });
+    return resume(std::move(call));
+}
+
+// Runs the call's fiber on until it ends (the call's last step) or asks for
+// the guest (a step that comes back here when the guest is done).
+Step FiberCall::resume(std::shared_ptr<FiberCall> call) {
+    if (call->fiber_->resume()) {
+        if (call->final_) return std::move(*call->final_);
+        return Step::done();
+    }
+    Step s = std::move(call->request_);
+    s.next = [call](ServiceCall& sc) {
+        call->sc_ = &sc;
+        return resume(call);
+    };
+    return s;
+}
+
+ServiceHandler fibered(std::function<void(FiberCall&)> body) {
+    return [body = std::move(body)](ServiceCall& sc) {
+        auto call = std::make_shared<FiberCall>(&sc);
+        FiberCall* raw = call.get();
+        // The body is copied: the service may be replaced while this call waits.
+        return FiberCall::run(std::move(call), [raw, body] { body(*raw); });
+    };
+}
+
+}  // namespace emu

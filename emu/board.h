@@ -3,8 +3,8 @@
 #pragma once
 
 #include "emu/devices/dma_ports.h"
-#include "emu/devices/mouse_driver.h"
 #include "emu/devices/sound_card.h"
+#include "emu/drivers/mouse_driver.h"
 #include "emu/machine.h"
 #include "emu/video/graphics_bios.h"
 

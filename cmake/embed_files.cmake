@@ -1,0 +1,26 @@
+# cmake -DOUT=<file.cpp> -DFILES="<name>=<path>;..." -P embed_files.cmake
+# Writes each file's bytes into OUT as a C++ array `emu::<name>` with its
+# size in `emu::<name>_size`, so that the emulator carries them in itself.
+set(text "// Made by cmake/embed_files.cmake at build time; not to be edited.\n")
+string(APPEND text "#include <cstddef>\n#include <cstdint>\n\nnamespace emu {\n")
+foreach(entry ${FILES})
+  string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$" ok "${entry}")
+  if(NOT ok)
+    message(FATAL_ERROR "embed_files: '${entry}' is not name=path")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  set(path ${CMAKE_MATCH_2})
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # 16 bytes a line (CMake's expressions count no repeats).
+  set(b "0x[0-9a-f][0-9a-f],")
+  set(line "${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}${b}")
+  string(REGEX REPLACE "(${line})" "\\1\n" bytes "${bytes}")
+  string(APPEND text "extern const std::uint8_t ${name}[];\nextern const std::size_t ${name}_size;\n")
+  string(APPEND text "const std::uint8_t ${name}[] = {\n${bytes}\n};\n")
+  string(APPEND text "const std::size_t ${name}_size = ${size};\n")
+endforeach()
+string(APPEND text "}  // namespace emu\n")
+file(WRITE "${OUT}" "${text}")

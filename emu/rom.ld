@@ -1,0 +1,14 @@
+/* The ROM (emu/rom.S): one 64 KiB segment, linked at offset 0 of F000h,
+ * so that every symbol's value is its offset in the segment. */
+OUTPUT_FORMAT(elf32-i386)
+ENTRY(rom_reset)
+SECTIONS
+{
+  . = 0;
+  .rom : { KEEP(*(.rom)) }
+  /DISCARD/ : { *(.note*) *(.comment) *(.eh_frame) }
+}
+ASSERT(SIZEOF(.rom) == 0x10000, "the ROM fills its 64 KiB segment exactly");
+ASSERT(rom_reset == 0xFFF0, "the reset entry is at F000:FFF0");
+ASSERT(kbd_int16 == 0xE000, "the plain code begins at F000:E000");
+ASSERT(shell_resident_end - shell_resident == 0x1D, "the shell's resident part: a loop and three jumps, 8 bytes apart");
