@@ -152,4 +152,14 @@ session_on "$d" dir-wild --step 'run DIR *.TXT' --step 'run DIR ?B.*' --step 'ru
   --step 'run DIR A'
 session_on "$d" dir-paths --step 'run DIR NOSUCH\*.*' --step 'run DIR sub\..\*.doc' --step 'run DIR SUB' \
   --step 'run DIR \*.*' --step 'run DIR C:\SUB'
+# A colour text mode other than 3: TEXTPAGE writes its pages with the video
+# BIOS's string write (13h), and TAM-MIX's function line over it writes
+# through the same call.
+d=$(drive text-page)
+cp "$dos_dir/TAM-MIX.COM" "$dos_dir/TEXTPAGE.COM" "$d/"
+session_on "$d" text-page --step 'run TAM-MIX' --step 'type TEXTPAGE 1 2' --step 'keys Enter' \
+  --step 'wait 500' --step "$alt1" --step 'wait 300' --step 'keys Up Right Right Down Left' --step 'wait 300'
+session_on "$d" text-page-end --step 'run TAM-MIX' --step 'type TEXTPAGE 1 2' --step 'keys Enter' \
+  --step 'wait 500' --step "$alt1" --step 'wait 300' --step 'keys Esc' --step 'wait 300' --step 'keys Enter' \
+  --step 'wait 500'
 echo "$n sessions written to $out"
