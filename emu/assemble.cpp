@@ -48,13 +48,13 @@ void Machine::assemble() {
     ports_.map(0xA0, 2, pic);
     intc_ = pic;
     IrqWires* wires = add_component(std::make_unique<IrqWires>(*this, *pic));
-    pit_ = add_device(std::make_unique<Pit>(*this, *wires));
-    ports_.map(0x40, 4, pit_);
-    kbc_ = add_device(std::make_unique<KeyboardController>(*this, *wires));
+    Pit* pit = add_device(std::make_unique<Pit>(*this, *wires));
+    ports_.map(0x40, 4, pit);
+    kbc_ = add_device(std::make_unique<KeyboardController>(*this, *wires, *pit));
     ports_.map(0x60, 2, kbc_);
     ports_.map(0x64, 1, kbc_);
-    crt_ = add_device(std::make_unique<Crt>(*this));
-    ports_.map(o.video.mono ? 0x3B0 : 0x3D0, 16, crt_);
+    Crt* crt = add_device(std::make_unique<Crt>(*this));
+    ports_.map(o.video.mono ? 0x3B0 : 0x3D0, 16, crt);
 
     // 2. BIOS.
     add_component(std::make_unique<Bios>(*this));

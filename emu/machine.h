@@ -40,9 +40,7 @@ struct uc_struct;
 
 namespace emu {
 
-class Pit;
 class KeyboardController;
-class Crt;
 class VideoBios;
 class KeyboardBios;
 class ServiceEngine;
@@ -124,10 +122,11 @@ class Machine {
     // All the machine knows of the interrupt controllers (the devices
     // themselves are components like the others).
     const InterruptController& interrupts() const { return *intc_; }
-    Pit& pit() { return *pit_; }
-    KeyboardController& keyboard() { return *kbc_; }
-    Crt& crt() { return *crt_; }
     Rom& rom() { return rom_; }
+    // Shortcuts to the three components services and tests reach most, the
+    // keyboard BIOS's among them on every poll: only declared here, so the
+    // core includes none of their headers.
+    KeyboardController& keyboard() { return *kbc_; }
     VideoBios& video() { return *video_; }
     KeyboardBios& bios_keyboard() { return *kbd_bios_; }
 
@@ -292,9 +291,7 @@ class Machine {
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Device*> devices_;
     InterruptController* intc_ = nullptr;
-    Pit* pit_ = nullptr;
     KeyboardController* kbc_ = nullptr;
-    Crt* crt_ = nullptr;
     VideoBios* video_ = nullptr;
     KeyboardBios* kbd_bios_ = nullptr;
     std::optional<Fault> fault_;

@@ -67,7 +67,7 @@ std::uint8_t KeyboardController::in8(std::uint16_t port) {
         // Bit 4 toggles with memory refresh (every 15 microseconds), bit 5
         // follows timer channel 2.
         if ((machine_.now() / 15085) & 1) v |= 0x10;
-        if (machine_.pit().channel2_output()) v |= 0x20;
+        if (pit_.channel2_output()) v |= 0x20;
         return v;
     }
     case 0x64:
@@ -81,7 +81,7 @@ void KeyboardController::out8(std::uint16_t port, std::uint8_t value) {
     switch (port) {
     case 0x61:
         port61_ = value;
-        machine_.pit().set_channel2_gate(value & 0x01);
+        pit_.set_channel2_gate(value & 0x01);
         break;
     case 0x64:
         if (value == 0xFE) machine_.request_reboot();  // pulse the reset line

@@ -19,13 +19,15 @@ namespace emu {
 
 class Machine;
 class IrqWires;
+class Pit;
 
 class KeyboardController : public Device {
   public:
     // A byte on the keyboard's serial line (11 bits at its clock).
     static constexpr Time kByteTime = 1 * kMillisecond;
 
-    KeyboardController(Machine& m, IrqWires& wires) : machine_(m), wires_(wires) {}
+    // Port 61h gates the timer's channel 2 and reads its output.
+    KeyboardController(Machine& m, IrqWires& wires, Pit& pit) : machine_(m), wires_(wires), pit_(pit) {}
 
     // Queue raw scan code bytes as the keyboard would send them. The first
     // reaches the output buffer now when the line is free.
@@ -46,6 +48,7 @@ class KeyboardController : public Device {
     void deliver_later();
     Machine& machine_;
     IrqWires& wires_;
+    Pit& pit_;
     std::deque<std::uint8_t> queue_;
     std::uint8_t data_ = 0;
     bool full_ = false;
