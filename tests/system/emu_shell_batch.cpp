@@ -197,7 +197,13 @@ TEST(ShellBatch, AHugeBatchFileIsReadALineAtATime) {
     std::string out = output_of(pc, "HUGE");
     EXPECT_NE(out.find("first\r\n"), std::string::npos) << out.substr(0, 200);
     EXPECT_NE(out.find("last\r\n"), std::string::npos) << out.substr(0, 200);
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(peak_kib() - before, 64 * 1024);
+#else
+    // AddressSanitizer keeps freed memory aside (256 MiB of it) to catch a
+    // use after free, so the peak there tells nothing of the batch file.
+    (void)before;
+#endif
 }
 
 }  // namespace
