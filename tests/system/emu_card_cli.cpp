@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "emu/testpc.h"
+#include "tam_emu_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = emutest::TamEmuResult;
 
 // A drive C: holding the device test programs, for the whole file; gone
 // when the tests end.
@@ -43,16 +41,7 @@ const fs::path& drive() {
 }
 
 Result tam_emu(const std::string& args) {
-    std::string cmd = std::string(TAM_EMU_BINARY) + " --drive-c " + drive().string() + " " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return emutest::run_tam_emu("--drive-c " + drive().string() + " " + args);
 }
 
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }

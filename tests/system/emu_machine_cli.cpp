@@ -18,26 +18,13 @@
 
 #include "emu/key_names.h"
 #include "emu/testpc.h"
+#include "tam_emu_process.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = emutest::TamEmuResult;
 
-Result tam_emu(const std::string& args) {
-    std::string cmd = std::string(TAM_EMU_BINARY) + " " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Result tam_emu(const std::string& args) { return emutest::run_tam_emu(args); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "emu/testpc.h"
+#include "tam_emu_process.h"
 
 namespace {
 
@@ -67,17 +68,11 @@ TEST(ShellBatch, AStepThatRunsAnEndlessBatchFileFailsWithAClearMessage) {
     fs::path dir = fs::temp_directory_path() / ("emu_shell_batch_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "SELF2.BAT", std::ios::binary) << "@SELF2\r\n";
-    std::string cmd =
-        std::string(TAM_EMU_BINARY) + " --drive-c " + dir.string() + " --step \"run SELF2\" 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
+    const emutest::TamEmuResult r =
+        emutest::run_tam_emu("--drive-c " + dir.string() + " --step \"run SELF2\"");
+    const std::string& out = r.out;
     fs::remove_all(dir);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+    EXPECT_EQ(r.status, 1) << out;
     EXPECT_NE(out.find("step \"run SELF2\": the prompt did not come back within 20 s of virtual time"),
               std::string::npos)
         << out;
@@ -149,14 +144,8 @@ TEST(ShellBatch, ALongStartUpFileRunsToItsEndAtBoot) {
 }
 
 std::string tam_emu(const std::string& args) {
-    std::string out;
-    FILE* p = popen((std::string(TAM_EMU_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return out + "\nstatus " + std::to_string(WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+    const emutest::TamEmuResult r = emutest::run_tam_emu(args);
+    return r.out + "\nstatus " + std::to_string(r.status);
 }
 
 // A start-up file that never ends: the boot says on which line it stopped,

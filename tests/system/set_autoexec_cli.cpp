@@ -15,27 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "tam_emu_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = emutest::TamEmuResult;
 
-Result tam_emu(const std::string& args) {
-    const std::string cmd = std::string(TAM_EMU_BINARY) + " " + args + " 2>&1 </dev/null";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Result tam_emu(const std::string& args) { return emutest::run_tam_emu(args); }
 
 // A drive C: of its own holding TAM-SET.COM and an AUTOEXEC.BAT.
 struct Drive {

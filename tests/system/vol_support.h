@@ -13,54 +13,19 @@
 
 #include "emu/board.h"
 #include "emu/testpc.h"
+#include "port_spy.h"
 
 namespace vol_test {
 
-// A port access made by the program (code outside the ROM).
-struct Access {
-    bool out;
-    std::uint16_t port;
-    std::uint8_t value;
-    bool operator==(const Access&) const = default;
-};
+using emutest::Access;
 
-// Stands in front of whatever answers at 220h-22Fh and 240h-24Fh (the card,
-// or nothing), passes every access on, and logs the program's own.
-class CardSpy : public emu::Device {
-  public:
-    explicit CardSpy(emu::Machine& m) : machine_(m) {
-        for (std::uint16_t base : {0x220, 0x240})
-            for (std::uint16_t p = base; p < base + 0x10; ++p) {
-                inner_[p] = m.ports().at(p);
-                m.ports().map(p, 1, this);
-            }
-    }
-    ~CardSpy() override {
-        for (auto& [port, dev] : inner_) machine_.ports().map(port, 1, dev);
-    }
-    std::uint8_t in8(std::uint16_t port) override {
-        emu::Device* d = inner_[port];
-        std::uint8_t v = d ? d->in8(port) : 0xFF;
-        note(false, port, v);
-        return v;
-    }
-    void out8(std::uint16_t port, std::uint8_t value) override {
-        note(true, port, value);
-        if (emu::Device* d = inner_[port]) d->out8(port, value);
-    }
-    void advance(emu::Time now) override {
-        for (auto& [port, dev] : inner_)
-            if (dev) dev->advance(now);
-    }
-    std::vector<Access> log;
-
-  private:
-    void note(bool out, std::uint16_t port, std::uint8_t value) {
-        if (machine_.regs().cs < 0xF000) log.push_back(Access{out, port, value});
-    }
-    emu::Machine& machine_;
-    std::map<std::uint16_t, emu::Device*> inner_;
-};
+// The card's two possible places, 220h-22Fh and 240h-24Fh.
+inline std::vector<std::uint16_t> card_ports() {
+    std::vector<std::uint16_t> v;
+    for (std::uint16_t base : {0x220, 0x240})
+        for (std::uint16_t p = base; p < base + 0x10; ++p) v.push_back(p);
+    return v;
+}
 
 // The writes of a log as mixer (register, value) pairs, from the index and
 // data ports at `base`; an access elsewhere, a data access without an index
@@ -112,9 +77,9 @@ inline Result run_line(emu::TestPC& pc, const std::string& line) {
     Result r;
     std::size_t start = pc.transcript().size();
     {
-        CardSpy spy(pc.machine());
+        emutest::PortSpy spy(pc.machine(), card_ports());
         EXPECT_TRUE(pc.run(line)) << pc.fault_report();
-        r.log = spy.log;
+        r.log = spy.log();
     }
     r.status = pc.exit_status("TAM-VOL");
     std::istringstream in(pc.transcript().substr(start));
