@@ -9,7 +9,8 @@
 #   cmake -DOUT=batch.cpp "-DFILES=a.cpp|b.cpp" -P batch_source.cmake
 #
 # tam_batch_sources(VAR NAME COUNT FILES...) sets VAR to COUNT such files
-# (fewer for fewer files), written at build time into the current binary
+# (fewer for fewer files, more for over 16 a batch; COUNT 0: the files
+# themselves), written at build time into the current binary
 # folder as NAME-<n>.cpp, each again whenever one of its files changes.
 
 function(tam_write_batch out)
@@ -47,11 +48,15 @@ set(TAM_BATCH_SOURCE_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 function(tam_batch_sources var name count)
   set(files ${ARGN})
   list(LENGTH files n)
-  set(batches ${count})
+  # At most 16 files a batch, so that one compiler's memory stays under 2 GB.
+  math(EXPR batches "(${n} + 15) / 16")
+  if(count GREATER batches)
+    set(batches ${count})
+  endif()
   if(n LESS batches)
     set(batches ${n})
   endif()
-  if(batches LESS 1)
+  if(count LESS 1 OR batches LESS 1)
     set(${var} ${files} PARENT_SCOPE)
     return()
   endif()

@@ -2,7 +2,8 @@
 # batches for clang-tidy: most of the time clang-tidy spends on such a file
 # goes to GoogleTest's and the standard headers, which a batch parses and
 # checks once for all its files. Files compiled alike (the same command) go
-# into the same batches, at most JOBS batches of each kind.
+# into the same batches: JOBS batches of each kind, more for over 16 files
+# a batch.
 #
 # A batch is written as the sanitizer build's are (cmake/batch_source.cmake).
 #
@@ -55,7 +56,11 @@ if(nkeys GREATER 0)
     math(EXPR nl "${nl} + 1")
     string(SUBSTRING "${key}" ${nl} -1 command)
     list(LENGTH files_${k} n)
-    set(batches ${JOBS})
+    # At most 16 files a batch, as in the sanitizer build.
+    math(EXPR batches "(${n} + 15) / 16")
+    if(JOBS GREATER batches)
+      set(batches ${JOBS})
+    endif()
     if(n LESS batches)
       set(batches ${n})
     endif()
