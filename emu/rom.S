@@ -258,6 +258,26 @@ ENTRY shell_resident
         ljmp $0xF000, $shell_int24_entry
 ENTRY shell_resident_end
 
+/* DOS's code in conventional memory (emu/dos/dos.cpp), which it copies
+ * from here; never run here. Each piece ends at its name with _end. A
+ * program's PSP: INT 20h at offset 0 (where a near RET from a .COM goes),
+ * at 5 the old CP/M-style entry, a far call whose target wraps round to
+ * the INT 30h vector's place, and at 50h the far-callable DOS entry. */
+ENTRY dos_psp_exit
+        int $0x20
+ENTRY dos_psp_exit_end
+ENTRY dos_psp_cpm_call
+        lcall $0xF01D, $0xFEF0
+ENTRY dos_psp_cpm_call_end
+ENTRY dos_psp_call
+        int $0x21
+        lret
+ENTRY dos_psp_call_end
+/* The devices' strategy and interrupt entries: nothing to do. */
+ENTRY dos_device_stub
+        lret
+ENTRY dos_device_stub_end
+
 ENTRY rom_code_end
 
 /* ---- F000:FFF0: the reset entry ---------------------------------------- */

@@ -55,6 +55,12 @@ std::uint16_t Rom::label(const std::string& name) const {
     return *off;
 }
 
+std::span<const std::uint8_t> Rom::piece(const std::string& name) const {
+    std::uint16_t from = label(name), end = label(name + "_end");
+    if (end < from) broken_rom("has " + name + "_end before " + name);
+    return {kRomImage + from, std::size_t(end - from)};
+}
+
 std::optional<std::uint16_t> Rom::take_spare_entry() {
     if (spare_next_ + spare_size_ > spare_end_) {
         machine_.raise_fault(Fault::Kind::Service, "no spare ROM entry left for another service");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class Rom {
     // for a label the ROM lacks: the build put together what does not fit.
     std::uint16_t label(const std::string& name) const;
     std::optional<std::uint16_t> find_label(const std::string& name) const;
+    // Code the host copies into memory, as built: the bytes from the label
+    // `name` up to the label `name`_end.
+    std::span<const std::uint8_t> piece(const std::string& name) const;
     // A host entry for a service added while the machine runs, in order
     // from rom_spare_entries; none (and a fault) when all are taken.
     std::optional<std::uint16_t> take_spare_entry();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace emu::dos {
 
@@ -145,7 +146,8 @@ void Dos::reset() {
         m_.wr16(kDosSegment, std::uint16_t(d.off + 8), kDeviceStub);
         m_.write_linear(linear(kDosSegment, std::uint16_t(d.off + 10)), d.name, std::strlen(d.name));
     }
-    m_.wr8(kDosSegment, kDeviceStub, 0xCB);  // RETF
+    std::span<const std::uint8_t> stub = m_.rom().piece("dos_device_stub");
+    m_.write_linear(linear(kDosSegment, kDeviceStub), stub.data(), stub.size());
     m_.wr8(kDosSegment, kSda + sda::kCurrentDrive, 2);
 
     mcb_.init(kFirstMcb, kMemoryTop);
@@ -186,8 +188,11 @@ void Dos::set_error(std::uint16_t code) {
 void Dos::build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, std::uint16_t top) {
     // Built here and copied in: the segment is the caller's (26h, 55h).
     std::uint8_t p[0x100] = {};
-    p[0] = 0xCD;  // INT 20h
-    p[1] = 0x20;
+    auto put_code = [this, &p](std::size_t at, const char* piece) {
+        std::span<const std::uint8_t> code = m_.rom().piece(piece);
+        std::memcpy(p + at, code.data(), code.size());
+    };
+    put_code(0x00, "dos_psp_exit");
     p[2] = std::uint8_t(top);
     p[3] = std::uint8_t(top >> 8);
     auto put16 = [&p](std::size_t at, std::uint16_t v) {
@@ -198,10 +203,7 @@ void Dos::build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, 
         put16(at, std::uint16_t(v));
         put16(at + 2, std::uint16_t(v >> 16));
     };
-    // The old CP/M-style entry: a far call into DOS.
-    p[5] = 0x9A;
-    put16(0x06, 0xFEF0);
-    put16(0x08, 0xF01D);
+    put_code(0x05, "dos_psp_cpm_call");  // the old CP/M-style entry
     put32(0x0A, m_.rd32(0, 0x22 * 4));
     put32(0x0E, m_.rd32(0, 0x23 * 4));
     put32(0x12, m_.rd32(0, 0x24 * 4));
@@ -218,9 +220,7 @@ void Dos::build_psp(std::uint16_t psp, std::uint16_t parent, std::uint16_t env, 
         p[0x40] = std::uint8_t(major_);
         p[0x41] = std::uint8_t(minor_);
     }
-    p[0x50] = 0xCD;  // INT 21h; RETF
-    p[0x51] = 0x21;
-    p[0x52] = 0xCB;
+    put_code(0x50, "dos_psp_call");
     std::memset(p + 0x5D, ' ', 11);
     std::memset(p + 0x6D, ' ', 11);
     p[0x81] = 0x0D;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "emu/dos/dos.h"
 #include "emu/shell/shell.h"
@@ -64,6 +65,43 @@ TEST_P(PspTest, AProgramGetsAFullPspItsEnvironmentAndAllFreeMemory) {
 INSTANTIATE_TEST_SUITE_P(Versions, PspTest,
                          ::testing::Values(std::make_pair(2, 11), std::make_pair(3, 30),
                                            std::make_pair(6, 22)));
+
+// The code DOS puts into memory, byte for byte: programs jump to these
+// places and some look at them.
+TEST(PspCode, ANewProgramsPspAndTheDeviceEntriesHoldTheseBytes) {
+    emu::TestPC pc;
+    pc.copy_program("EMUWAIT.COM");
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    pc.type("EMUWAIT");
+    pc.press("Enter");
+    ASSERT_TRUE(pc.wait_for_text("Press a key:")) << pc.fault_report();
+    auto found = pc.program_segment("EMUWAIT");
+    ASSERT_TRUE(found);
+    struct Code {
+        std::uint16_t seg, off;
+        std::vector<std::uint8_t> bytes;
+        const char* what;
+    } const cases[] = {
+        {*found, 0x00, {0xCD, 0x20}, "INT 20h"},
+        {*found, 0x05, {0x9A, 0xF0, 0xFE, 0x1D, 0xF0}, "CALL F01D:FEF0"},
+        {*found, 0x50, {0xCD, 0x21, 0xCB}, "INT 21h; RETF"},
+        {emu::dos::kDosSegment, emu::dos::kDeviceStub, {0xCB}, "RETF"},
+    };
+    for (const Code& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> seen;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            seen.push_back(pc.byte(c.seg, std::uint16_t(c.off + i)));
+        EXPECT_EQ(seen, c.bytes);
+    }
+    // Every device's strategy and interrupt entries lead to that RETF.
+    for (std::uint16_t dev : {emu::dos::kNulDevice, emu::dos::kConDevice, emu::dos::kDiskDevice}) {
+        EXPECT_EQ(pc.word(emu::dos::kDosSegment, std::uint16_t(dev + 6)), emu::dos::kDeviceStub);
+        EXPECT_EQ(pc.word(emu::dos::kDosSegment, std::uint16_t(dev + 8)), emu::dos::kDeviceStub);
+    }
+    pc.press("x");
+    ASSERT_TRUE(pc.wait_for_text("idle calls")) << pc.fault_report();
+}
 
 TEST(ShellVector, Int2EPointsAtTheShellsPspOrIntoRom) {
     for (bool rom : {false, true}) {
