@@ -284,6 +284,14 @@ ENTRY rom_code_end
         .org 0xFFF0
 ENTRY rom_reset                 /* a jump here restarts the machine */
         HOST_ENTRY
+/* What programs read to learn the machine (FFFF:0005, FFFF:000E): the
+ * BIOS date, MM/DD/YY, and the model byte of an AT-class PC. */
+        .org 0xFFF5
+ENTRY rom_bios_date
+        .ascii "06/18/93"
+        .org 0xFFFE
+ENTRY rom_model
+        .byte 0xFC
         .org 0x10000
 
         .section .note.GNU-stack,"",@progbits

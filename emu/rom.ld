@@ -15,3 +15,4 @@ ASSERT(shell_resident_end - shell_resident == 0x1D, "the shell's resident part: 
 ASSERT(dos_psp_exit_end - dos_psp_exit == 2, "the PSP's INT 20h: 2 bytes, before the memory top at offset 2");
 ASSERT(dos_psp_cpm_call_end - dos_psp_cpm_call == 5, "the PSP's far call: offsets 5 to 9");
 ASSERT(dos_psp_call_end - dos_psp_call == 3, "the PSP's DOS entry at 50h: INT 21h and RETF");
+ASSERT(rom_bios_date == 0xFFF5 && rom_model == 0xFFFE, "the BIOS date at F000:FFF5, the model byte at F000:FFFE");

@@ -110,3 +110,16 @@ TEST(RomEntries, SpareOnesRunOutWithAFault) {
         << g.m.fault()->message;
     EXPECT_GE(taken.size(), 200u);
 }
+
+// Programs learn the machine from the ROM's last bytes, read as FFFF:0005
+// and FFFF:000E: an AT-class PC, with its BIOS date.
+TEST(RomIdentity, TheBiosDateAndTheModelByteOfAnAt) {
+    emu::TestPC pc;
+    ASSERT_TRUE(pc.boot()) << pc.fault_report();
+    std::string date;
+    for (std::uint16_t off = 0x0005; off < 0x000D; ++off) date += char(pc.byte(0xFFFF, off));
+    EXPECT_EQ(date, "06/18/93");
+    EXPECT_EQ(pc.byte(0xFFFF, 0x000E), 0xFC);
+    EXPECT_EQ(pc.byte(emu::kRomSegment, 0xFFFE), 0xFC);
+    EXPECT_EQ(pc.byte(emu::kRomSegment, 0xFFF5), '0');
+}
