@@ -144,7 +144,7 @@ ScanResult KeyboardBios::process_scan_code(std::uint8_t code) {
         return ScanResult::Done;
     }
     if (!release) return key_pressed(f, s, grey);
-    if (s == scan::kIns && !grey) {
+    if (s == scan::kIns) {
         f.held = std::uint8_t(f.held & ~kHeldInsert);
         set_flags(f);
     }
@@ -200,7 +200,15 @@ ScanResult KeyboardBios::key_pressed(Flags f, std::uint8_t s, bool grey) {
     const bool ctrl = (state & kShiftCtrl) != 0;
     const bool alt = (state & kShiftAlt) != 0;
     if (ctrl && alt && s == scan::kDel) return ScanResult::Restart;
-    if (s == scan::kIns && !shift && !ctrl && !alt) f.shift ^= kShiftInsert;
+    // Insert (on the keypad, when Num Lock and Shift do not make it a 0)
+    // toggles on its first make code; the keyboard's repeats of it, until
+    // the break code, change nothing and store nothing.
+    const bool num = (state & kShiftNum) != 0;
+    if (s == scan::kIns && !ctrl && !alt && (grey ? !shift : shift == num)) {
+        if (f.held & kHeldInsert) return ScanResult::Done;
+        f.held |= kHeldInsert;
+        f.shift ^= kShiftInsert;
+    }
     set_flags(f);
     const KeyLayout* k = key_layout(s, grey);
     if (!k) return ScanResult::Done;

@@ -2,6 +2,9 @@
 // buffer, the shift state, and INT 16h.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "emu/bios/keyboard_bios.h"
 #include "emu/devices/pic.h"
 #include "emu/key_names.h"
@@ -105,6 +108,53 @@ TEST(BiosKeyboard, ShiftStateFollowsHeldKeys) {
     EXPECT_EQ(g.m.rd8(0x40, 0x17), 0);
     // Alt with a digit stores character 00h: nothing else is left behind.
     EXPECT_FALSE(g.m.bios_keyboard().peek());
+}
+
+// A held key repeats its make code. Insert toggles its state on the first
+// and stores one key word; the rest, up to the break code, do nothing. On
+// the keypad it is the digit 0 when Num Lock or Shift (not both) is on.
+TEST(BiosKeyboard, InsertTogglesOncePerPressHoweverLongItIsHeld) {
+    struct Case {
+        const char* key;
+        std::uint8_t shift;  // 0040:0017 before: Num Lock 20h, left Shift 02h
+        const char* steps;   // m: make code, b: break code
+        int toggles;
+        std::vector<std::uint16_t> words;
+    } const cases[] = {
+        {"Ins", 0x00, "mmmb", 1, {0x52E0}},
+        {"Ins", 0x00, "mbmb", 2, {0x52E0, 0x52E0}},
+        {"Ins", 0x20, "mmmb", 1, {0x52E0}},
+        {"KP0", 0x00, "mmmb", 1, {0x5200}},
+        {"KP0", 0x00, "mbmb", 2, {0x5200, 0x5200}},
+        {"KP0", 0x22, "mmmb", 1, {0x5200}},
+        {"KP0", 0x20, "mmmb", 0, {0x5230, 0x5230, 0x5230}},
+        {"KP0", 0x02, "mbmb", 0, {0x5230, 0x5230}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.steps + " shift " + std::to_string(c.shift));
+        GuestRun g;
+        Asm a(0x100);
+        a.sti().label("l").hlt().jmp("l");
+        g.start(a);
+        g.m.run_for(1 * ms);
+        g.m.wr8(0x40, 0x17, c.shift);
+        const emu::KeyCode key = *emu::key_by_name(c.key);
+        int toggles = 0;
+        bool insert = false;
+        for (const char* p = c.steps; *p; ++p) {
+            g.m.keyboard().send(*p == 'm' ? emu::make_bytes(key) : emu::break_bytes(key));
+            g.m.run_for(30 * ms);
+            const bool now = (g.m.rd8(0x40, 0x17) & emu::kShiftInsert) != 0;
+            toggles += now != insert;
+            insert = now;
+            EXPECT_EQ((g.m.rd8(0x40, 0x18) & emu::kHeldInsert) != 0, *p == 'm' && c.toggles > 0)
+                << "Insert held, step " << (p - c.steps);
+        }
+        EXPECT_EQ(toggles, c.toggles);
+        std::vector<std::uint16_t> words;
+        while (auto k = g.m.bios_keyboard().take()) words.push_back(*k);
+        EXPECT_EQ(words, c.words);
+    }
 }
 
 TEST(BiosKeyboard, AHookAndTheBiosReadTheSameByteAtPort60h) {
