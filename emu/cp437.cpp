@@ -27,16 +27,23 @@ char32_t cp437_to_unicode(std::uint8_t ch) {
     return kHigh[ch - 0x80];
 }
 
-std::string cp437_to_utf8(std::uint8_t ch) {
-    char32_t u = cp437_to_unicode(ch);
+std::string cp437_to_utf8(std::uint8_t ch) { return utf8_of(cp437_to_unicode(ch)); }
+
+std::string utf8_of(char32_t u) {
+    if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;
     std::string s;
     if (u < 0x80) {
         s += char(u);
     } else if (u < 0x800) {
         s += char(0xC0 | (u >> 6));
         s += char(0x80 | (u & 0x3F));
-    } else {
+    } else if (u < 0x10000) {
         s += char(0xE0 | (u >> 12));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    } else {
+        s += char(0xF0 | (u >> 18));
+        s += char(0x80 | ((u >> 12) & 0x3F));
         s += char(0x80 | ((u >> 6) & 0x3F));
         s += char(0x80 | (u & 0x3F));
     }

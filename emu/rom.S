@@ -40,6 +40,19 @@
         iret
         .endm
 
+/* INT 16h's key at the head of the buffer, if any, into AX; BX and DS
+ * saved (kbd_int16_empty when there is none). */
+        .macro HEAD_KEY
+        push %ds
+        push %bx
+        push $0x40
+        pop %ds
+        mov 0x1A, %bx
+        cmp 0x1C, %bx
+        je kbd_int16_empty
+        mov (%bx), %ax
+        .endm
+
         .macro ENTRY name
         .globl \name
 \name:
@@ -175,24 +188,9 @@ ENTRY kbd_int16
         mov 0x17, %al
         pop %ds
         iret
-/* The key at the head, if any, into AX; BX and DS saved. */
-2:      push %ds                /* 11h */
-        push %bx
-        push $0x40
-        pop %ds
-        mov 0x1A, %bx
-        cmp 0x1C, %bx
-        je kbd_int16_empty
-        mov (%bx), %ax
+2:      HEAD_KEY                /* 11h */
         jmp 5f
-3:      push %ds                /* 01h */
-        push %bx
-        push $0x40
-        pop %ds
-        mov 0x1A, %bx
-        cmp 0x1C, %bx
-        je kbd_int16_empty
-        mov (%bx), %ax
+3:      HEAD_KEY                /* 01h */
 /* As compatible_key: grey keys as the ones they stand for. */
         cmp $0xE0, %ah
         jne 4f

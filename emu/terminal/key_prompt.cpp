@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "emu/cp437.h"
+
 namespace emu::terminal {
 
 namespace {
@@ -13,24 +15,6 @@ constexpr std::size_t kMaxText = 60;
 constexpr const char* kNamesHint =
     "; names: Esc Enter Tab Up Down Left Right PgUp F1-F12 A-Z 0-9 Shift Ctrl Alt, joined by + "
     "(Ctrl+Alt+1); tam-emu --help lists all";
-
-void append_utf8(std::string& s, std::uint32_t u) {
-    if (u < 0x80) {
-        s += char(u);
-    } else if (u < 0x800) {
-        s += char(0xC0 | (u >> 6));
-        s += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        s += char(0xE0 | (u >> 12));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    } else {
-        s += char(0xF0 | ((u >> 18) & 0x07));
-        s += char(0x80 | ((u >> 12) & 0x3F));
-        s += char(0x80 | ((u >> 6) & 0x3F));
-        s += char(0x80 | (u & 0x3F));
-    }
-}
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -45,12 +29,6 @@ std::string last_characters(const std::string& s, std::size_t n) {
 }
 
 }  // namespace
-
-std::string utf8_of(std::uint32_t ch) {
-    std::string s;
-    append_utf8(s, ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF) ? ch : 0xFFFD);
-    return s;
-}
 
 std::string fit_columns(const std::string& text, std::size_t columns) {
     std::string out;

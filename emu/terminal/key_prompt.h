@@ -43,9 +43,6 @@ class KeyPrompt {
     std::vector<std::string> typed_;
 };
 
-// One character as UTF-8.
-std::string utf8_of(std::uint32_t ch);
-
 // `text` (UTF-8) cut or filled with blanks to `columns` characters.
 std::string fit_columns(const std::string& text, std::size_t columns);
 

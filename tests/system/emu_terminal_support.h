@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "emu/cp437.h"
+
 namespace terminal_test {
 
 // The screen of a terminal of the xterm kind, as far as the terminal
@@ -39,7 +41,7 @@ class ScreenModel {
     // A row as UTF-8 text.
     std::string row(int r) const {
         std::string s;
-        for (int c = 0; c < cols_; ++c) append_utf8(s, at(r, c));
+        for (int c = 0; c < cols_; ++c) s += emu::utf8_of(at(r, c));
         return s;
     }
     std::string text() const {
@@ -69,24 +71,6 @@ class ScreenModel {
   private:
     char32_t& at(int r, int c) { return cells_[std::size_t(r * cols_ + c)]; }
     char32_t at(int r, int c) const { return cells_[std::size_t(r * cols_ + c)]; }
-
-    static void append_utf8(std::string& s, char32_t u) {
-        if (u < 0x80) {
-            s += char(u);
-        } else if (u < 0x800) {
-            s += char(0xC0 | (u >> 6));
-            s += char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            s += char(0xE0 | (u >> 12));
-            s += char(0x80 | ((u >> 6) & 0x3F));
-            s += char(0x80 | (u & 0x3F));
-        } else {
-            s += char(0xF0 | (u >> 18));
-            s += char(0x80 | ((u >> 12) & 0x3F));
-            s += char(0x80 | ((u >> 6) & 0x3F));
-            s += char(0x80 | (u & 0x3F));
-        }
-    }
 
     void feed_byte(unsigned char b) {
         switch (state_) {
