@@ -45,17 +45,24 @@ endfunction()
 
 set(TAM_BATCH_SOURCE_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
-function(tam_batch_sources var name count)
-  set(files ${ARGN})
-  list(LENGTH files n)
-  # At most 16 files a batch, so that one compiler's memory stays under 2 GB.
+# tam_batch_count(VAR N WANTED): how many batches N files make when WANTED
+# are asked for: at least enough for at most 16 files a batch, so that one
+# compiler's memory stays under 2 GB, and never more than there are files.
+function(tam_batch_count var n wanted)
   math(EXPR batches "(${n} + 15) / 16")
-  if(count GREATER batches)
-    set(batches ${count})
+  if(wanted GREATER batches)
+    set(batches ${wanted})
   endif()
   if(n LESS batches)
     set(batches ${n})
   endif()
+  set(${var} ${batches} PARENT_SCOPE)
+endfunction()
+
+function(tam_batch_sources var name count)
+  set(files ${ARGN})
+  list(LENGTH files n)
+  tam_batch_count(batches ${n} ${count})
   if(count LESS 1 OR batches LESS 1)
     set(${var} ${files} PARENT_SCOPE)
     return()
