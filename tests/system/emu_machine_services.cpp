@@ -58,18 +58,19 @@ TEST(MachineServices, AProgramHookChainsToTheService) {
 
 TEST(MachineServices, AWaitLetsInterruptsInAndResumesTheCall) {
     GuestRun g;
-    // The service waits until the tick count has moved three times.
-    g.m.set_service(0x60, [](ServiceCall& c) {
-        std::uint32_t start = c.machine().rd32(0x40, 0x6C);
-        auto again = std::make_shared<emu::Continuation>();
-        *again = [start, again](ServiceCall& c) -> Step {
+    // The service waits until the tick count has moved three times. Each
+    // look that finds too few waits with a copy of itself (a continuation
+    // that held itself would never be freed).
+    struct TicksMoved {
+        std::uint32_t start;
+        Step operator()(ServiceCall& c) const {
             std::uint32_t t = c.machine().rd32(0x40, 0x6C);
-            if (t - start < 3) return Step::wait(*again);
+            if (t - start < 3) return Step::wait(*this);
             c.regs().ax = std::uint16_t(t - start);
             return Step::done();
-        };
-        return (*again)(c);
-    });
+        }
+    };
+    g.m.set_service(0x60, [](ServiceCall& c) { return TicksMoved{c.machine().rd32(0x40, 0x6C)}(c); });
     Asm a(0x100);
     a.mov(SI, 0x5555).cli().int_(0x60).pushf().pop(CX).int_(0xF0).int_(0xF1);
     g.start(a);
