@@ -214,15 +214,11 @@ Cell TestPC::cell(int row, int col) const {
     return machine_->video().cell(row, col, machine_->video().active_page());
 }
 
-// Tests poll the screen between slices, under the sanitizers too: the page is
-// looked up once a row, the text is sized at once.
+// Tests poll the screen between slices, under the sanitizers too: a row is
+// read at once.
 std::string TestPC::row_text(int row) const {
     const VideoBios& v = machine_->video();
-    const int cols = v.shown_columns();
-    const int page = v.active_page();
-    std::string s(std::size_t(cols), ' ');
-    for (int c = 0; c < cols; ++c) s[std::size_t(c)] = char(v.cell(row, c, page).ch);
-    return s;
+    return v.row_chars(row, v.shown_columns(), v.active_page());
 }
 
 std::string TestPC::screen_text() const {

@@ -60,6 +60,13 @@ Cell VideoBios::cell(int row, int col, int page) const {
     return {text_byte(a), text_byte(a + 1)};
 }
 
+std::string VideoBios::row_chars(int row, int count, int page) const {
+    const std::uint32_t base = linear(text_segment(), 0), start = cell_address(page, row, 0);
+    std::string s(std::size_t(std::max(count, 0)), ' ');
+    for (std::size_t c = 0; c < s.size(); ++c) s[c] = char(m_.read8(base + ((start + 2 * c) & kTextWindow)));
+    return s;
+}
+
 void VideoBios::set_mode_data(std::uint8_t mode, int cols, int rows, std::uint16_t page_bytes) {
     m_.wr8(bda::kSeg, bda::kVideoMode, mode);
     m_.wr16(bda::kSeg, bda::kColumns, std::uint16_t(cols));

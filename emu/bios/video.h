@@ -57,6 +57,9 @@ class VideoBios : public Component {
     // Start and end scan line (0040:0061, 0040:0060).
     std::pair<int, int> cursor_shape() const;
     Cell cell(int row, int col, int page = 0) const;
+    // The characters of the first `count` cells of a row, read at once (the
+    // tests read the screen this way between slices).
+    std::string row_chars(int row, int count, int page = 0) const;
     // A byte of the text segment; the offset wraps inside its 32 KiB.
     static constexpr std::uint32_t kTextWindow = 0x7FFF;
     std::uint8_t text_byte(std::uint32_t offset) const;

@@ -201,17 +201,17 @@ std::string work_area(const SetupPC& s) {
     return t;
 }
 
-bool asks_retry(const SetupPC& s) { return s.text(12, 29, 21) == kRetryQuestion && s.idle(); }
+bool asks_retry(const SetupPC& s) { return s.idle() && s.text(12, 29, 21) == kRetryQuestion; }
 
 // The introduction and the three steps with the default values on a card
 // set to them, each key pressed as soon as the program waits for it.
 bool quick_default_steps(SetupPC& s) {
-    const auto box = [&](const std::string& line) { return s.shows(line) && s.waiting_for_enter(); };
+    const auto box = [&](const std::string& line) { return s.waiting_for_enter() && s.shows(line); };
     const auto testing = [&](const std::string& title) {
-        return s.title() == title && s.waiting_for_enter();
+        return s.waiting_for_enter() && s.title() == title;
     };
     const auto menu = [&](const std::string& title) {
-        return s.title() == title && s.pc.row_text(24).find("change option") != std::string::npos && s.idle();
+        return s.idle() && s.title() == title && s.pc.row_text(24).find("change option") != std::string::npos;
     };
     const std::function<bool()> waits[] = {
         [&] { return box(kIntroFirst); },

@@ -35,7 +35,7 @@ bool error_box_shows(const SetupPC& s, const std::string& text) {
     return at != std::string::npos && at >= 4 && (std::uint8_t)row[at - 4] == 0xB3 &&
            row.substr(at - 3, 3) == "   " && row[at + text.size()] == ' ';
 }
-bool asks_retry(const SetupPC& s) { return s.text(12, 29, 21) == kRetryQuestion && s.idle(); }
+bool asks_retry(const SetupPC& s) { return s.idle() && s.text(12, 29, 21) == kRetryQuestion; }
 
 // Answers every device error with `key` and every waiting box with Enter
 // until the program has ended. Returns the number of errors answered.

@@ -107,9 +107,11 @@ class SetupPC {
     bool idle() const { return const_cast<emu::TestPC&>(pc).machine().halted(); }
 
     // ---- answering -----------------------------------------------------------
+    // The waits below look at the screen only once the program idles: they
+    // are asked after every slice.
     // Waits until a box holding `line` waits for Enter.
     bool wait_box(const std::string& line, int limit_ms = 5000) {
-        return pc.run_until([&] { return shows(line) && waiting_for_enter(); }, limit_ms);
+        return pc.run_until([&] { return waiting_for_enter() && shows(line); }, limit_ms);
     }
     // Waits for that box, then closes it with Enter.
     void enter_box(const std::string& line) {
@@ -150,7 +152,7 @@ class SetupPC {
     }
     // A chosen value: its testing box (which waits), then its result box.
     void tested(const std::string& testing_title, const std::string& result) {
-        ASSERT_TRUE(pc.run_until([&] { return title() == testing_title && waiting_for_enter(); }, 5000))
+        ASSERT_TRUE(pc.run_until([&] { return waiting_for_enter() && title() == testing_title; }, 5000))
             << testing_title << "\n"
             << pc.screen_text();
         pc.press("Enter");
