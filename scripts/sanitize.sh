@@ -11,10 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-san}"
 jobs="${JOBS:-$(nproc)}"
-# The system tests compiled in batches, one for each job: the checks are
-# the same, the common headers are compiled once a batch (the main build
-# still compiles every file on its own).
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAM_SANITIZE=ON -DTAM_WERROR=ON -DTAM_TEST_BATCHES="$jobs" >/dev/null
+# The system tests compiled in the test command's batches (see test.sh).
+# Line tables only (-g1): the reports' stack traces need no more, and the
+# full debug information was a third of compiling the emulator here.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DTAM_SANITIZE=ON -DTAM_WERROR=ON -DTAM_TEST_BATCHES=1 >/dev/null
 cmake --build "$build" -j"$jobs"
 
 logs="$(cd "$build" && pwd)/sanitizer-logs"

@@ -56,7 +56,10 @@ phase() {
 
 build() {
   # Warnings are errors here (TAM_WERROR); a user's own build keeps them warnings.
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAM_WERROR=ON >/dev/null
+  # The system tests compile in batches of up to 16 files (TAM_TEST_BATCHES=1,
+  # the same batches on every machine): GoogleTest's headers were most of the
+  # build. A build of one's own compiles each file alone, as it always did.
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAM_WERROR=ON -DTAM_TEST_BATCHES=1 >/dev/null
   cmake --build build -j"$JOBS"
 }
 
