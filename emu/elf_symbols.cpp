@@ -4,16 +4,21 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
 namespace emu {
 
 std::optional<ElfSymbols> ElfSymbols::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read at once: a program's file with its line tables is large, and
+    // tests look programs up often.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<char> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(data.data(), size)) return std::nullopt;
     return parse(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
 }
 

@@ -1,6 +1,8 @@
 # Writes OUT, a compile_commands.json holding only the host entries of IN
 # (those without -m16): the DOS objects are compiled for 16-bit real mode
-# and are not for the host's analysis tools.
+# and are not for the host's analysis tools. A batch of system tests
+# (cmake/batch_source.cmake) becomes an entry for each of its files again,
+# compiled as the batch is, so that the tools see the files themselves.
 #   cmake -DIN=build/compile_commands.json -DOUT=dir/compile_commands.json -P this
 file(READ "${IN}" db)
 string(JSON count LENGTH "${db}")
@@ -13,10 +15,30 @@ foreach(i RANGE 0 ${last})
   if(no_command)
     string(JSON command GET "${entry}" arguments)
   endif()
-  if(NOT command MATCHES "-m16")
+  if(command MATCHES "-m16")
+    continue()
+  endif()
+  string(JSON src GET "${entry}" file)
+  set(members "")
+  if(src MATCHES "-[0-9]+\\.cpp$" AND EXISTS "${src}")
+    file(STRINGS "${src}" first LIMIT_COUNT 1)
+    if(first MATCHES "^// Written by cmake/batch_source.cmake")
+      file(STRINGS "${src}" members REGEX "^#include \".*\"  // NOLINT\\(bugprone-suspicious-include\\)$")
+      list(TRANSFORM members REPLACE "^#include \"([^\"]*)\".*$" "\\1")
+    endif()
+  endif()
+  if(NOT members)
     string(APPEND out "${sep}\n${entry}")
     set(sep ",")
+    continue()
   endif()
+  # The batch's flag for GCC alone goes: the files are compiled one by one.
+  string(REPLACE " -Wno-subobject-linkage" "" entry "${entry}")
+  foreach(member ${members})
+    string(REPLACE "${src}" "${member}" one "${entry}")
+    string(APPEND out "${sep}\n${one}")
+    set(sep ",")
+  endforeach()
 endforeach()
 string(APPEND out "\n]\n")
 file(WRITE "${OUT}" "${out}")
