@@ -10,9 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 jobs="${JOBS:-$(nproc)}"
-tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
+# clang-tidy 22 if present (scripts/setup.sh installs it where the archive
+# has it): it leaves the system headers out of its checks, which makes it
+# much faster here. An older one runs those of the checks it knows.
+tidy=$(command -v clang-tidy-22 || command -v clang-tidy || command -v clang-tidy-14 || true)
 if [ -z "$tidy" ]; then
-  echo "tidy: clang-tidy not found (Debian package clang-tidy)" >&2
+  echo "tidy: clang-tidy not found (Debian package clang-tidy-22, or clang-tidy)" >&2
   exit 1
 fi
 db="$build/compile_commands.json"

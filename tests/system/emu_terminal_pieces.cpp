@@ -388,7 +388,6 @@ TEST(TerminalKeyPrompt, ThePromptLineFillsTheTerminalsWidthAndShowsTheEndOfALong
     for (std::size_t width : {40u, 80u, 200u}) {
         // One column a character, the accent too.
         type_chars(p, U"é");
-        std::u32string wide;
         EXPECT_EQ(emu::terminal::fit_columns(p.line(width), width), p.line(width)) << width;
         type_chars(p, U"\x7f");
     }
