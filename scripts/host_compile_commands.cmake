@@ -1,8 +1,9 @@
 # Writes OUT, a compile_commands.json holding only the host entries of IN
 # (those without -m16): the DOS objects are compiled for 16-bit real mode
 # and are not for the host's analysis tools. A batch of system tests
-# (cmake/batch_source.cmake) becomes an entry for each of its files again,
-# compiled as the batch is, so that the tools see the files themselves.
+# (cmake/batch_source.cmake) and a unit of the emulator's unity build each
+# become an entry for each of their files again, compiled as the batch is,
+# so that the tools see the files themselves.
 #   cmake -DIN=build/compile_commands.json -DOUT=dir/compile_commands.json -P this
 file(READ "${IN}" db)
 string(JSON count LENGTH "${db}")
@@ -26,6 +27,9 @@ foreach(i RANGE 0 ${last})
       file(STRINGS "${src}" members REGEX "^#include \".*\"  // NOLINT\\(bugprone-suspicious-include\\)$")
       list(TRANSFORM members REPLACE "^#include \"([^\"]*)\".*$" "\\1")
     endif()
+  elseif(src MATCHES "/Unity/unity_[0-9]+_cxx\\.cxx$" AND EXISTS "${src}")
+    file(STRINGS "${src}" members REGEX "^#include \"[^\"]*\"$")
+    list(TRANSFORM members REPLACE "^#include \"([^\"]*)\"$" "\\1")
   endif()
   if(NOT members)
     string(APPEND out "${sep}\n${entry}")

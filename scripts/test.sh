@@ -57,9 +57,11 @@ phase() {
 build() {
   # Warnings are errors here (TAM_WERROR); a user's own build keeps them warnings.
   # The system tests compile in batches of up to 16 files (TAM_TEST_BATCHES=1,
-  # the same batches on every machine): GoogleTest's headers were most of the
-  # build. A build of one's own compiles each file alone, as it always did.
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAM_WERROR=ON -DTAM_TEST_BATCHES=1 >/dev/null
+  # the same batches on every machine) and the emulator eight files to a unit
+  # (TAM_EMU_UNITY): the headers they share were most of the build. A build of
+  # one's own compiles each file alone, as it always did.
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAM_WERROR=ON -DTAM_TEST_BATCHES=1 \
+    -DTAM_EMU_UNITY=ON >/dev/null
   cmake --build build -j"$JOBS"
 }
 
