@@ -14,7 +14,7 @@ PACKAGES=(
 )
 
 # clang-tidy 22 where the archive has it (Debian 12 does): its checks skip
-# the system headers, which takes the tidy phase about 40 % less time than
+# the system headers, which takes the tidy phase about a third less CPU than
 # the default clang-tidy. Elsewhere the default one, which scripts/tidy.sh
 # takes in its place.
 tidy_package() {
