@@ -11,6 +11,7 @@
  * Only the __libc_ entry points that the sanitizer leaves alone are used:
  * it takes over __libc_memalign, so aligned blocks come from __libc_valloc
  * (page aligned, which serves any alignment up to a page). */
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,7 +37,7 @@ int tam_cpu_posix_memalign(void** block, size_t alignment, size_t size) {
         abort();
     }
     *block = __libc_valloc(size);
-    return *block ? 0 : 12; /* ENOMEM */
+    return *block ? 0 : ENOMEM;
 }
 
 char* tam_cpu_strdup(const char* text) {
